@@ -17,7 +17,10 @@ TEST(Layout, FieldSizeTable) {
         {ftTime, 0, 8},      {ftDateTime, 0, 8},   {ftBytes, 16, 17},   {ftVarBytes, 16, 4},   {ftAutoInc, 0, 4},
         {ftBlob, 0, 4},      {ftMemo, 0, 4},       {ftGraphic, 0, 4},   {ftFmtMemo, 0, 4},     {ftParadoxOle, 0, 4},
         {ftDBaseOle, 0, 4},  {ftTypedBinary, 0, 4}, {ftCursor, 0, 0},   {ftFixedChar, 3, 4},   {ftWideString, 7, 8},
-        {ftLargeint, 0, 8},  {ftADT, 0, 0},        {ftDataSet, 0, 0},   {ftGuid, 38, 0},
+        {ftLargeint, 0, 8},  {ftADT, 0, 0},        {ftDataSet, 0, 0},
+#if KESTREL_VCL_VERSION >= 5
+        {ftGuid, 38, 0},
+#endif
     };
     for (const Case& c : cases) EXPECT_EQ(GetFieldSize(c.type, c.size), c.width) << FieldTypeName(c.type);
 }

@@ -53,7 +53,7 @@ TEST(Param, TypedSettersAndGetters) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.Name);
         TParam p;
-        p.SetDataType(ftGuid);  // every setter replaces the type
+        p.SetDataType(ftCursor);  // every setter replaces the type
         r.Set(p);
         EXPECT_EQ(p.DataType(), r.Type);
         EXPECT_TRUE(p.Bound());
