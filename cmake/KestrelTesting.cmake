@@ -2,6 +2,16 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# The library path of tests that go through FreeTDS's real CT-Library. Empty
+# keeps the scripted Open Client out and lets the run path find the adapter;
+# under a sanitizer dlopen is intercepted and the caller's run path no longer
+# applies, so there the library folder is named.
+if(KESTREL_SANITIZE OR KESTREL_SANITIZE_THREAD)
+  set(KESTREL_FREETDS_LIBRARY_PATH ${KESTREL_LIB_DIR})
+else()
+  set(KESTREL_FREETDS_LIBRARY_PATH "")
+endif()
+
 # kestrel_add_test(NAME name LABEL unit|integration SOURCES ... LIBS ... [TIMEOUT s] [ENV k=v ...])
 # Each test case runs in its own process (gtest_discover_tests), so process-wide
 # state such as the loaded client libraries starts fresh for every case.
