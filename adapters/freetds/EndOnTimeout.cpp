@@ -12,7 +12,8 @@
 // the distributions ship it) and checked before use: the version the library
 // reports, the records pointing back at the connection, and the descriptor
 // being a stream socket. When any check fails the callback answers CS_FAIL:
-// FreeTDS then ends the call itself, after its logout wait.
+// FreeTDS then ends a command itself, but a login can still wait on, as
+// FreeTDS keeps retrying its logout.
 //
 // The callback runs on the thread that is blocked inside FreeTDS, so the
 // socket cannot be closed under it.
