@@ -100,11 +100,15 @@ public:
 //   Connected false without firing OnDisconnect; the context is kept until the
 //   next Connect or destruction releases it.
 //
-// Login timeouts: CS_LOGIN_TIMEOUT is LoginTimeout, and the context's command
-// timeout (CS_TIMEOUT) is set right after it to CS_NO_LIMIT, so statements wait
-// as long as the server takes (for FreeTDS: its own configuration applies).
-// Under the inline diagnostics used here FreeTDS does not end a call when a
-// timeout expires: it queues client message 20003 and keeps waiting.
+// Timeouts: CS_LOGIN_TIMEOUT is LoginTimeout, and the context's command timeout
+// (CS_TIMEOUT) is CommandTimeout, CS_NO_LIMIT while that is 0 (the default), so
+// by default statements wait as long as the server takes. When either expires
+// the client library ends the call with client message 20003 ("... timed out");
+// over FreeTDS the adapter makes it do so (it would otherwise wait on). Such a
+// failed Connect releases everything as any failed Connect does. A command that
+// times out leaves the login dead: the message's text is raised with the
+// failing statement, the connection is released (Connected false, no
+// OnDisconnect) and the next execution, Connect or Reconnect logs in anew.
 //
 // Thread use: the component's operations take no lock and belong to one thread
 // at a time; queries hold GetLock() for each execution.
@@ -151,6 +155,11 @@ public:
     CS_INT GetLoginTimeout() const { return FLoginTimeout; }
     // Takes effect at the next Connect.
     void SetLoginTimeout(CS_INT Value) { FLoginTimeout = Value; }
+    // Seconds a command may wait for the server; 0, the default, waits for
+    // ever. Takes effect at once on a live connection. Raises
+    // "Invalid CommandTimeout value %d" for a negative value.
+    CS_INT GetCommandTimeout() const { return FCommandTimeout; }
+    void SetCommandTimeout(CS_INT Value);
     const TSybMessageProc& GetOnServerError() const { return FOnServerError; }
     void SetOnServerError(TSybMessageProc Value) { FOnServerError = std::move(Value); }
     const TSybMessageProc& GetOnServerMessage() const { return FOnServerMessage; }
@@ -191,6 +200,8 @@ private:
     // "use <Database>" through a temporary query named after this connection.
     void ExecUseStatement(const std::string& sql);
     void SetTextProperty(CS_INT property, const std::string& value);
+    // CommandTimeout as the library takes it.
+    CS_INT LibraryCommandTimeout() const;
     // Closes (if the login is open) and drops the library connection.
     void ReleaseConnection();
     // Exits and drops the context.
@@ -206,7 +217,7 @@ private:
     TSybQuery* FActiveQuery = nullptr;
     CS_INT FDateFormat = 0;
     vcl::TObject* FOptionsForm = nullptr;
-    CS_INT FSecondTimeout = Cstypes::CS_NO_LIMIT;
+    CS_INT FCommandTimeout = 0;
 
     bool FConnected = false;
     std::string FServerName;

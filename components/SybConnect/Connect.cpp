@@ -58,6 +58,16 @@ void TSybConnect::SetTextProperty(CS_INT property, const std::string& value) {
     CSCHECK(Ctpublic::ct_con_props(FConnection, CS_SET, property, text.data(), CS_NULLTERM, nullptr));
 }
 
+CS_INT TSybConnect::LibraryCommandTimeout() const { return FCommandTimeout == 0 ? CS_NO_LIMIT : FCommandTimeout; }
+
+void TSybConnect::SetCommandTimeout(CS_INT Value) {
+    if (Value < 0) throw vcl::Exception(vcl::Format("Invalid CommandTimeout value %d", {Value}));
+    FCommandTimeout = Value;
+    if (!FConnected || !FConnection) return;
+    CS_INT commandTimeout = LibraryCommandTimeout();
+    CSCHECK(Ctpublic::ct_con_props(FConnection, CS_SET, CS_TIMEOUT, &commandTimeout, CS_UNUSED, nullptr));
+}
+
 void TSybConnect::Connect() {
     if (FConnected) return;
     FDateFormat = 1;
@@ -88,7 +98,7 @@ void TSybConnect::Connect() {
 
         CS_INT loginTimeout = FLoginTimeout;
         CSCHECK(Ctpublic::ct_config(FContext, CS_SET, CS_LOGIN_TIMEOUT, &loginTimeout, CS_UNUSED, nullptr));
-        CS_INT commandTimeout = FSecondTimeout;
+        CS_INT commandTimeout = LibraryCommandTimeout();
         CSCHECK(Ctpublic::ct_config(FContext, CS_SET, CS_TIMEOUT, &commandTimeout, CS_UNUSED, nullptr));
 
         std::string server = FServerName;

@@ -123,9 +123,18 @@ void TSandboxProcess::Start() {
     }
 }
 
+void TSandboxProcess::Pause() {
+    if (Running()) ::kill(FPid, SIGSTOP);
+}
+
+void TSandboxProcess::Resume() {
+    if (Running()) ::kill(FPid, SIGCONT);
+}
+
 void TSandboxProcess::Stop() {
     if (!Running()) return;
     ::kill(FPid, SIGTERM);
+    ::kill(FPid, SIGCONT); // a frozen child would never see the SIGTERM
     if (!WaitExit(FPid, 5000)) {
         ::kill(FPid, SIGKILL);
         WaitExit(FPid, 5000);

@@ -37,6 +37,10 @@ public:
     // Asks the child to stop (SIGTERM), waits for it, kills it if it hangs.
     void Stop();
     bool Running() const { return FPid > 0; }
+    // Freezes the child (SIGSTOP): its sockets stay open and nothing answers.
+    void Pause();
+    // Lets a frozen child go on (SIGCONT).
+    void Resume();
 
     int Port() const { return FPort; }
     std::string Address() const { return "127.0.0.1:" + std::to_string(FPort); }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -20,6 +23,9 @@ const std::set<std::string> AdapterStubs = {
     "ct_debug",      "ct_br_column",    "ct_br_table",     "ct_dyndesc", "ct_getformat", "ct_keydata",
     "ct_getloginfo", "ct_setloginfo",   "ct_recvpassthru", "ct_sendpassthru", "ct_remote_pwd", "ct_wakeup",
     "ct_labels",     "ct_ds_lookup",    "ct_ds_dropobj",   "ct_ds_objinfo"};
+
+// FreeTDS's own calls that the adapter wraps.
+const std::set<std::string> AdapterWrappers = {"ct_diag"};
 
 std::string FileOf(void* address) {
     Dl_info info{};
@@ -55,7 +61,7 @@ TEST_F(BindingOverFreeTds, ResolvesAllSeventyEntryPoints) {
     }
     for (const auto& [name, address] : CtEntryPoints()) {
         ASSERT_NE(address, nullptr) << name;
-        if (AdapterStubs.count(name)) {
+        if (AdapterStubs.count(name) || AdapterWrappers.count(name)) {
             EXPECT_EQ(FileOf(address), "libkestrel_freetds_ct.so") << name;
         } else {
             EXPECT_EQ(address, dlsym(freetds, name.c_str())) << name << " should be FreeTDS's own";
@@ -99,6 +105,49 @@ TEST_F(BindingOverFreeTds, CallsReachTheLibraryWithTheirSignatures) {
     EXPECT_EQ(ct_getloginfo(connection, &loginfo), CS_FAIL);
     EXPECT_EQ(loginfo, nullptr);
     EXPECT_EQ(ct_debug(context, connection, CS_SET, 0, nullptr, CS_UNUSED), CS_FAIL);
+
+    EXPECT_EQ(ct_con_drop(connection), CS_SUCCEED);
+    EXPECT_EQ(ct_exit(context, CS_FORCE_EXIT), CS_SUCCEED);
+    EXPECT_EQ(cs_ctx_drop(context), CS_SUCCEED);
+}
+
+// The adapter's ct_diag gives the connection a message callback of its own;
+// the messages still reach the inline queue as FreeTDS keeps it.
+TEST_F(BindingOverFreeTds, InlineDiagnosticsStillQueueTheClientMessages) {
+    // A loopback port that nobody listens on.
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    close(probe);
+    std::string server = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    CS_CONTEXT* context = nullptr;
+    ASSERT_EQ(cs_ctx_alloc(CS_VERSION_100, &context), CS_SUCCEED);
+    ASSERT_EQ(ct_init(context, CS_VERSION_100), CS_SUCCEED);
+    CS_CONNECTION* connection = nullptr;
+    ASSERT_EQ(ct_con_alloc(context, &connection), CS_SUCCEED);
+    ASSERT_EQ(ct_diag(connection, CS_INIT, CS_UNUSED, CS_UNUSED, nullptr), CS_SUCCEED);
+
+    void* onConnection = nullptr;
+    void* onContext = nullptr;
+    ASSERT_EQ(ct_callback(nullptr, connection, CS_GET, CS_CLIENTMSG_CB, &onConnection), CS_SUCCEED);
+    ASSERT_EQ(ct_callback(context, nullptr, CS_GET, CS_CLIENTMSG_CB, &onContext), CS_SUCCEED);
+    EXPECT_EQ(FileOf(onConnection), "libkestrel_freetds_ct.so");
+    EXPECT_EQ(FileOf(onContext), "libct.so.4");
+
+    EXPECT_EQ(ct_connect(connection, server.data(), CS_NULLTERM), CS_FAIL);
+    CS_INT count = 0;
+    ASSERT_EQ(ct_diag(connection, CS_STATUS, CS_CLIENTMSG_TYPE, CS_UNUSED, &count), CS_SUCCEED);
+    ASSERT_GE(count, 1);
+    Cspublic::CS_CLIENTMSG message{};
+    ASSERT_EQ(ct_diag(connection, CS_GET, CS_CLIENTMSG_TYPE, 1, &message), CS_SUCCEED);
+    EXPECT_EQ(message.msgnumber, 20009);
+    EXPECT_EQ(ct_diag(connection, CS_CLEAR, CS_ALLMSG_TYPE, CS_UNUSED, nullptr), CS_SUCCEED);
 
     EXPECT_EQ(ct_con_drop(connection), CS_SUCCEED);
     EXPECT_EQ(ct_exit(context, CS_FORCE_EXIT), CS_SUCCEED);

@@ -173,6 +173,37 @@ TEST_F(ConnectTest, WritersReconnectOnlyForANewValue) {
     EXPECT_EQ(FakeOC::LiveHandleCounts().Contexts, 1);
 }
 
+// 0 means no limit, which the library takes as CS_NO_LIMIT; a live login
+// takes a new value at once, a negative one is refused and changes nothing.
+TEST_F(ConnectTest, CommandTimeoutReachesTheContextAndTheLiveConnection) {
+    auto c = NewConnect();
+    EXPECT_EQ(c->GetCommandTimeout(), 0);
+    c->SetCommandTimeout(7);
+    EXPECT_TRUE(FakeOC::Calls().empty()) << FakeOC::LogText();
+    c->Connect();
+    EXPECT_EQ(FakeOC::ConfigInt(CS_TIMEOUT), 7);
+
+    FakeOC::ClearLog();
+    c->SetCommandTimeout(0);
+    c->SetCommandTimeout(3);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"ct_con_props(con#1, 34, 9117, -9999, -99999, null) = 1",
+                                                 "ct_con_props(con#1, 34, 9117, 3, -99999, null) = 1"}));
+    EXPECT_EQ(Events, std::vector<std::string>{"connect"});
+
+    FakeOC::ClearLog();
+    try {
+        c->SetCommandTimeout(-1);
+        ADD_FAILURE() << "a negative timeout was taken";
+    } catch (const vcl::Exception& e) {
+        EXPECT_STREQ(e.what(), "Invalid CommandTimeout value -1");
+    }
+    EXPECT_EQ(c->GetCommandTimeout(), 3);
+    EXPECT_TRUE(FakeOC::Calls().empty()) << FakeOC::LogText();
+
+    c->Reconnect();
+    EXPECT_EQ(FakeOC::ConfigInt(CS_TIMEOUT), 3);
+}
+
 TEST_F(ConnectTest, ANewServerThatCannotBeReachedLeavesItDisconnected) {
     auto c = NewConnect();
     c->Connect();

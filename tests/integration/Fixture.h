@@ -1,10 +1,10 @@
 // End-to-end tests: the components through FreeTDS's CT-Library against a
 // kestrel-sandbox of their own on a free loopback port.
 //
-// Every case runs under a watchdog: with inline diagnostics FreeTDS never
-// ends a call on a timeout, so a server that stops answering would hang the
-// case. The watchdog ends the process with a message well before CTest's
-// own limit.
+// Every case runs under a watchdog: a call without a timeout waits as long as
+// a server that stops answering, and a timeout that fails to end its call
+// hangs just the same. The watchdog ends the process with a message well
+// before CTest's own limit.
 #pragma once
 
 #include <gtest/gtest.h>

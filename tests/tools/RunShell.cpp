@@ -1,6 +1,7 @@
 #include "tests/tools/RunShell.h"
 
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -11,7 +12,7 @@
 
 namespace ShellTests {
 
-TShellRun RunShell(const std::vector<std::string>& Args, const std::string& Input) {
+TShellRun RunShell(const std::vector<std::string>& Args, const std::string& Input, int LimitSeconds) {
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) throw std::runtime_error("pipe");
     std::vector<std::string> args = {KESTREL_SQL_PATH};
@@ -42,12 +43,24 @@ TShellRun RunShell(const std::vector<std::string>& Args, const std::string& Inpu
     }
     int fds[2] = {out[0], err[0]};
     std::string* sinks[2] = {&run.Out, &run.Err};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(LimitSeconds);
+    bool killed = false;
     while (fds[0] >= 0 || fds[1] >= 0) {
         pollfd p[3];
         int n = 0;
         for (int i = 0; i < 2; ++i) p[n++] = {fds[i], POLLIN, 0};
         p[n++] = {inFd, POLLOUT, 0};
-        if (::poll(p, static_cast<nfds_t>(n), -1) < 0 && errno != EINTR) break;
+        int wait = -1;
+        if (LimitSeconds > 0 && !killed) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                ::kill(pid, SIGKILL);
+                killed = true;
+            } else {
+                wait = static_cast<int>(left.count());
+            }
+        }
+        if (::poll(p, static_cast<nfds_t>(n), wait) < 0 && errno != EINTR) break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i] < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char buf[4096];

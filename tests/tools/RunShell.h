@@ -13,7 +13,9 @@ struct TShellRun {
     std::string Err;
 };
 
-TShellRun RunShell(const std::vector<std::string>& Args, const std::string& Input = {});
+// A run longer than LimitSeconds (0: no limit) is killed, so a hang fails the
+// test instead of stalling it; its Status is then 128 + SIGKILL.
+TShellRun RunShell(const std::vector<std::string>& Args, const std::string& Input = {}, int LimitSeconds = 0);
 
 // The output with every "(batch took ... ms)" line replaced by "(batch took T)".
 std::string MaskTiming(const std::string& Out);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "sandbox/testing/SandboxProcess.h"
@@ -227,6 +229,37 @@ TEST_F(ShellOnAServer, AWrongPasswordEndsWithTheServersAnswer) {
     EXPECT_EQ(run.Err.rfind("kestrel-sql: cannot connect to " + Server.Address() + ": ", 0), 0u) << run.Err;
 }
 
+// -l ends a login nobody answers and -t a batch the server does not finish in
+// time; the next batch logs in anew. A run that hangs is killed at 30 s.
+TEST_F(ShellOnAServer, LoginAndBatchTimeoutsSayTheyTimedOut) {
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string nobody = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    const auto login = RunShell({"-S", nobody, "-l", "1", "-e", "select 1"}, {}, 30);
+    ::close(silent);
+    EXPECT_EQ(login.Status, 1);
+    EXPECT_EQ(login.Out, "");
+    EXPECT_EQ(login.Err.rfind("kestrel-sql: cannot connect to " + nobody + ": ", 0), 0u) << login.Err;
+    EXPECT_NE(login.Err.find("timed out"), std::string::npos) << login.Err;
+
+    const auto batch = RunShell(
+        Login({"--no-timing", "-t", "1", "-e", "waitfor delay '00:00:20' select 1", "-e", "select 'again' as s"}), {},
+        30);
+    EXPECT_EQ(batch.Status, 1);
+    EXPECT_NE(batch.Err.find("timed out"), std::string::npos) << batch.Err;
+    // The new login's own messages come first.
+    const std::string again = "s\n-----\nagain\n(1 row)\n\n";
+    EXPECT_TRUE(batch.Out.size() >= again.size() && batch.Out.substr(batch.Out.size() - again.size()) == again)
+        << batch.Out;
+}
+
 TEST(ShellCommandLine, BadArgumentsAreRefusedBeforeAnythingStarts) {
     struct Case {
         std::vector<std::string> args;
@@ -235,6 +268,9 @@ TEST(ShellCommandLine, BadArgumentsAreRefusedBeforeAnythingStarts) {
     } cases[] = {
         {{"--bogus"}, 2, "kestrel-sql: unknown option '--bogus'\n"},
         {{"-S"}, 2, "kestrel-sql: option -S needs a value\n"},
+        {{"-l", "0"}, 2, "kestrel-sql: option -l needs a number of seconds from 1 to 86400, not '0'\n"},
+        {{"-t", "-1"}, 2, "kestrel-sql: option -t needs a number of seconds from 0 to 86400, not '-1'\n"},
+        {{"-t", "1x"}, 2, "kestrel-sql: option -t needs a number of seconds from 0 to 86400, not '1x'\n"},
         {{"-e", "select 1", "script.sql"}, 2, "kestrel-sql: give either -e or a script file, not both ('script.sql')\n"},
         {{"/nonexistent/script.sql"}, 2, "kestrel-sql: cannot read '/nonexistent/script.sql': No such file or directory\n"},
     };

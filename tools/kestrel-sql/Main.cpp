@@ -86,7 +86,8 @@ int Shell(const KestrelSql::TOptions& options, std::istream& in, bool prompt) {
         connection.SetPassword(options.Password);
         connection.SetDatabase(options.Database);
         connection.SetApplicationName("kestrel-sql");
-        connection.SetLoginTimeout(15);
+        connection.SetLoginTimeout(options.LoginTimeout);
+        connection.SetCommandTimeout(options.CommandTimeout);
         try {
             connection.Connect();
         } catch (const std::exception& e) {

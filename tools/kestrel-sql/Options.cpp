@@ -1,6 +1,22 @@
 #include "tools/kestrel-sql/Options.h"
 
+#include <string>
+
 namespace KestrelSql {
+
+namespace {
+
+// A whole number of seconds, from least to a day.
+int Seconds(const std::string& option, const std::string& text, int least) {
+    const bool digits = !text.empty() && text.size() <= 5 &&
+                        text.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || std::stoi(text) < least || std::stoi(text) > 86400)
+        throw EUsage("option " + option + " needs a number of seconds from " + std::to_string(least) +
+                     " to 86400, not '" + text + "'");
+    return std::stoi(text);
+}
+
+} // namespace
 
 TOptions ParseOptions(int argc, char** argv) {
     TOptions o;
@@ -16,6 +32,8 @@ TOptions ParseOptions(int argc, char** argv) {
         else if (a == "-P") o.Password = value();
         else if (a == "-D") o.Database = value();
         else if (a == "-e") o.Statements.push_back(value());
+        else if (a == "-l") o.LoginTimeout = Seconds(a, value(), 1);
+        else if (a == "-t") o.CommandTimeout = Seconds(a, value(), 0);
         else if (a == "--no-timing") o.Timing = false;
         else if (a == "--echo") o.Echo = true;
         else if (a.size() > 1 && a[0] == '-') throw EUsage("unknown option '" + a + "'");
@@ -45,8 +63,8 @@ std::string CommandHelpText() {
 }
 
 std::string HelpText() {
-    return "usage: kestrel-sql [-S host:port] [-U user] [-P password] [-D database] [--no-timing]\n"
-           "                   [--echo] [-e SQL ... | FILE]\n"
+    return "usage: kestrel-sql [-S host:port] [-U user] [-P password] [-D database] [-l seconds]\n"
+           "                   [-t seconds] [--no-timing] [--echo] [-e SQL ... | FILE]\n"
            "\n"
            "An SQL shell for Adaptive Server. Without -S it starts kestrel-sandbox with its sample\n"
            "database on a free loopback port and connects to it. It reads batches from -e (each\n"
@@ -59,6 +77,9 @@ std::string HelpText() {
            "  -U user       login name (default sa)\n"
            "  -P password   password (default empty)\n"
            "  -D database   database to use after login (default with the sandbox: kestrel_sample)\n"
+           "  -l seconds    give up a login after this long (default 15)\n"
+           "  -t seconds    give up a batch after this long (default 0: no limit); the login is\n"
+           "                then dropped and the next batch logs in anew\n"
            "  -e SQL        run SQL as one batch; may be repeated\n"
            "  --no-timing   leave the timings out (for comparing output)\n"
            "  --echo        print each input line, as \"> line\", before what it does\n"

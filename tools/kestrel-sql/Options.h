@@ -14,6 +14,8 @@ struct TOptions {
     std::string Database;        // empty: the login's default (the sample with a sandbox)
     std::vector<std::string> Statements;  // -e, each run as a batch of its own
     std::string File;            // a script; empty with no -e: standard input
+    int LoginTimeout = 15;       // -l, seconds
+    int CommandTimeout = 0;      // -t, seconds; 0: no limit
     bool Timing = true;
     bool Echo = false;           // each input line before its output, as "> line"
     bool Help = false;
