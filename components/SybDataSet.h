@@ -21,9 +21,9 @@
 // reference: a 32-bit handle into the store's blob table, 0 for none (a
 // pointer would not fit 4 bytes). Resolve it with GetSlotBlob / GetBlobByRef.
 // The store owns every TBTBlob in its table: freeing a stored record frees the
-// blobs its slots refer to; blobs that no stored record took over (created by
-// a stream in a browse copy or in an edit that was cancelled) are freed when
-// the store closes. Each blob is freed exactly once.
+// blobs its slots refer to; blobs that no stored record took over (written by
+// a stream in an edit or insert that was cancelled) are freed when the store
+// closes. Each blob is freed exactly once. Reading a null value creates none.
 //
 // Ownership: the store owns its fetch fields, its stored records, the edit
 // copy and its blobs. The framework's buffers are byte copies of stored
@@ -106,15 +106,19 @@ private:
 //
 // Writes count as a change in bmWrite and bmReadWrite streams; the initial
 // copy of the current value never does, and a bmRead stream never writes
-// back. Without an active buffer (e.g. browsing an empty dataset) the stream
-// is empty and detached and never writes back.
+// back. A null value reads as an empty stream; its slot gets a blob only when
+// a stream writes a value back. Without an active buffer (e.g. browsing an
+// empty dataset) the stream is empty and detached and never writes back.
 //
 // Errors: vcl::EInvalidCast for a field that is not a TBlobField or a
 // dataset that is not a TSybDataSet; for bmWrite / bmReadWrite, EDatabaseError
 // "vtrReadOnlyErr" on a read-only field, then "vtrEditModeErr" when the
 // dataset is not in dsEdit / dsInsert. An error while writing back goes to
 // Application()->HandleException and never leaves the destructor.
-// Free the stream before the dataset moves or closes: closing detaches it.
+// A stream belongs to the edit it was opened in: when that edit ends (Post,
+// Cancel, Delete), or the dataset closes or goes, the stream is detached.
+// What is written to a detached stream stays in its own memory; freeing it
+// changes no record. Free a write stream before posting.
 class TBTBlobStream : public vcl::TMemoryStream {
 public:
     TBTBlobStream(vcl::TBlobField* Field, vcl::TBlobStreamMode Mode);
@@ -163,6 +167,8 @@ public:
     vcl::TStream* CreateBlobStream(vcl::TField* Field, vcl::TBlobStreamMode Mode) override;
     // Zeroes the calculated area so every calculated field starts null.
     void ClearCalcFields(TRecordBuffer Buffer) override;
+    // Detaches the field's open blob streams (the edit they belong to ended).
+    void CloseBlob(vcl::TField* Field) override;
 
     // --- record store ----------------------------------------------------------
     // The field's slot (its flag byte) in Buffer; none for no buffer or a data
@@ -277,7 +283,8 @@ private:
     void FreeAllBlobs();
     void RegisterStream(TBTBlobStream* Stream);
     void UnregisterStream(TBTBlobStream* Stream);
-    void DetachStreams();
+    // Detaches the live streams on Field (all streams without one).
+    void DetachBlobStreams(const vcl::TField* Field = nullptr);
 
     // Index Ref - 1; entries are never reused while the store is open, so a
     // stale reference in a framework buffer can only miss, never hit another

@@ -85,8 +85,9 @@ void TSybDataSet::UnregisterStream(TBTBlobStream* Stream) {
     if (it != FStreams.end()) FStreams.erase(it);
 }
 
-void TSybDataSet::DetachStreams() {
-    for (TBTBlobStream* stream : FStreams) stream->Detach();
+void TSybDataSet::DetachBlobStreams(const TField* Field) {
+    for (TBTBlobStream* stream : FStreams)
+        if (!Field || stream->FField == Field) stream->Detach();
 }
 
 } // namespace SybDataSet

@@ -8,28 +8,32 @@ using namespace vcl;
 
 TBTBlobStream::TBTBlobStream(TBlobField* Field, TBlobStreamMode Mode) : FField(Field), FMode(Mode) {
     if (!Field) throw EInvalidCast();
-    FDataSet = dynamic_cast<TSybDataSet*>(Field->DataSet());
-    if (!FDataSet) throw EInvalidCast();
-    FSlot = FDataSet->GetFieldPointer(FDataSet->GetActiveRecordBuffer(), Field);
-    if (!FSlot) return; // no record here: empty and detached
-    FBlob = FDataSet->GetSlotBlob(FSlot);
-    if (!FBlob) FBlob = FDataSet->NewSlotBlob(FSlot);
-    if (Mode != bmRead) {
-        if (Field->ReadOnly()) DatabaseErrorFmt("vtrReadOnlyErr", {Field->DisplayName()});
-        const TDataSetState state = FDataSet->State();
-        if (state != dsEdit && state != dsInsert) DatabaseError("vtrEditModeErr");
+    TSybDataSet* dataSet = dynamic_cast<TSybDataSet*>(Field->DataSet());
+    if (!dataSet) throw EInvalidCast();
+    FSlot = dataSet->GetFieldPointer(dataSet->GetActiveRecordBuffer(), Field);
+    if (FSlot) {
+        // A null slot gets its blob only when a value is written back: reads
+        // of null values leave nothing behind.
+        FBlob = dataSet->GetSlotBlob(FSlot);
+        if (Mode != bmRead) {
+            if (Field->ReadOnly()) DatabaseErrorFmt("vtrReadOnlyErr", {Field->DisplayName()});
+            const TDataSetState state = dataSet->State();
+            if (state != dsEdit && state != dsInsert) DatabaseError("vtrEditModeErr");
+        }
+        if (Mode == bmWrite)
+            Truncate();
+        else
+            ReadBlobData();
     }
-    if (Mode == bmWrite)
-        Truncate();
-    else
-        ReadBlobData();
-    // Registered last: a constructor that raised leaves nothing to unregister.
+    // Registered last, also without a slot, so that the dataset can let go of
+    // every live stream; a constructor that raised leaves nothing to unregister.
+    FDataSet = dataSet;
     FDataSet->RegisterStream(this);
 }
 
 TBTBlobStream::~TBTBlobStream() {
     if (FDataSet) FDataSet->UnregisterStream(this);
-    if (!FModified || !FSlot || !FBlob) return;
+    if (!FModified || !FSlot) return;
     try {
         WriteBlobData();
         FField->SetModified(true);
@@ -69,7 +73,16 @@ void TBTBlobStream::ReadBlobData() {
 }
 
 void TBTBlobStream::WriteBlobData() {
-    if (!FBlob || !FSlot) return;
+    if (!FSlot) return;
+    // Another stream may have given the slot its blob since this one opened.
+    if (!FBlob) FBlob = FDataSet->GetSlotBlob(FSlot);
+    if (!FBlob) {
+        if (Size() == 0) {
+            FSlot[0] = 0; // empty stays null without a blob
+            return;
+        }
+        FBlob = FDataSet->NewSlotBlob(FSlot);
+    }
     FBlob->LoadFromStream(*this);
     FSlot[0] = Size() > 0 ? 1 : 0;
 }
@@ -83,6 +96,14 @@ TStream* TSybDataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
     auto* blobField = dynamic_cast<TBlobField*>(Field);
     if (!blobField) throw EInvalidCast();
     return new TBTBlobStream(blobField, Mode);
+}
+
+void TSybDataSet::CloseBlob(TField* Field) {
+    // The framework calls this when the edit of the active record ends (post,
+    // cancel, delete) and on close: a stream still open on the field must not
+    // write into whatever record its buffer holds next.
+    DetachBlobStreams(Field);
+    TDataSet::CloseBlob(Field);
 }
 
 } // namespace SybDataSet

@@ -77,7 +77,7 @@ void TSybDataSet::InternalOpen() {
 
 void TSybDataSet::InternalClose() {
     // A stream still alive points into buffers that are going away.
-    DetachStreams();
+    DetachBlobStreams();
     // Each stored record frees its blobs; what the table still holds after
     // that was created for buffers no stored record took over.
     std::vector<TRecordBuffer> records;

@@ -65,18 +65,38 @@ TEST_F(BlobStore, DeleteFreesTheRecordsBlobOnce) {
     EXPECT_EQ(gBlobsDestroyed, 2);
 }
 
-TEST_F(BlobStore, ReadingANullBlobLeavesAnEmptyBlobInTheActiveBuffer) {
-    s.Next(); // record 1, no blob
-    const int before = s.BlobCount();
-    auto st = stream(bmRead);
-    EXPECT_EQ(st->Size(), 0);
-    ASSERT_NE(st->Blob(), nullptr);
-    EXPECT_EQ(s.GetSlotBlob(s.GetFieldPointer(s.ActiveBuffer(), memo())), st->Blob());
-    EXPECT_EQ(s.GetSlotBlob(storedSlot(1)), nullptr); // the stored record is untouched
-    EXPECT_EQ(s.BlobCount(), before + 1);
-    st.reset();
-    s.Close(); // the browse copy's blob goes with the store
-    EXPECT_EQ(s.BlobCount(), 0);
+TEST_F(BlobStore, ReadingNullBlobsAddsNoBlobs) {
+    // A grid repainting a null memo column reads it over and over: what the
+    // store holds must follow the data, not the number of reads.
+    s.Close();
+    s.Rows = 300; // blobs in rows 0 and 2 only
+    s.Open();
+    const int stored = s.BlobCount();
+    ASSERT_EQ(stored, 2);
+    int nulls = 0, wrongValues = 0;
+    for (int pass = 0; pass < 5; ++pass)
+        for (s.First(); !s.Eof(); s.Next()) {
+            const bool isNull = memo()->IsNull();
+            nulls += isNull;
+            if (memo()->AsString().empty() != isNull) ++wrongValues;
+            if ((stream(bmRead)->Size() == 0) != isNull) ++wrongValues;
+        }
+    EXPECT_EQ(nulls, 5 * 298);
+    EXPECT_EQ(wrongValues, 0);
+    EXPECT_EQ(s.BlobCount(), stored);
+
+    // Neither do reads while editing, nor write streams that were refused.
+    s.First();
+    s.Next(); // a null row
+    EXPECT_THROW(stream(bmWrite), EDatabaseError);
+    EXPECT_THROW(stream(bmReadWrite), EDatabaseError);
+    s.Edit();
+    EXPECT_EQ(memo()->AsString(), "");
+    EXPECT_EQ(stream(bmRead)->Size(), 0);
+    s.Cancel();
+    EXPECT_EQ(s.BlobCount(), stored);
+    EXPECT_EQ(s.GetSlotBlob(s.GetFieldPointer(s.ActiveBuffer(), memo())), nullptr);
+    EXPECT_EQ(s.GetSlotBlob(storedSlot(1)), nullptr);
 }
 
 TEST_F(BlobStore, NoActiveBufferGivesAnEmptyDetachedStream) {
@@ -256,6 +276,95 @@ TEST_F(BlobStore, StreamOutlivingTheRecordIsDetached) {
     auto st2 = stream(bmRead);
     s.Close();
     EXPECT_EQ(st2->Slot(), nullptr);
+}
+
+TEST_F(BlobStore, StreamFreedAfterPostOrCancelChangesNoRecord) {
+    // The natural scope: the stream lives in a block that also posts or
+    // cancels, so it is freed after the edit has ended. Three window rows, so
+    // the buffers that the edit used are reused for other records.
+    TDataSource src(nullptr);
+    TDataLink link;
+    link.SetBufferCount(3);
+    link.SetDataSource(&src);
+    src.SetDataSet(&s);
+    struct Memo {
+        bool null;
+        std::string text;
+        bool operator==(const Memo&) const = default;
+    };
+    auto storedMemos = [&] {
+        std::vector<Memo> memos;
+        for (int p = 0; p < s.RecordListCount(); ++p) {
+            const TBTBlob* blob = s.GetSlotBlob(storedSlot(p));
+            memos.push_back({storedSlot(p)[0] == 0, blob ? blob->Data() : std::string()});
+        }
+        return memos;
+    };
+    struct Case {
+        int record;
+        bool post;
+    };
+    for (const Case& c : {Case{0, true}, Case{0, false}, Case{1, true}, Case{1, false}}) {
+        SCOPED_TRACE(testing::Message() << "record " << c.record << (c.post ? " post" : " cancel"));
+        const std::vector<Memo> original = storedMemos();
+        s.First();
+        s.MoveBy(c.record);
+        s.Edit();
+        {
+            auto st = stream(bmWrite);
+            write(*st, "late");
+            if (c.post)
+                s.Post();
+            else
+                s.Cancel();
+            write(*st, " and later");
+        }
+        EXPECT_EQ(s.State(), dsBrowse);
+        EXPECT_FALSE(memo()->Modified());
+        EXPECT_TRUE(storedMemos() == original);
+        const int saved = link.ActiveRecord();
+        for (int row = 0; row < link.RecordCount(); ++row) {
+            link.SetActiveRecord(row);
+            const Memo& expected = original[static_cast<size_t>(s.FieldByName("ID")->AsInteger())];
+            EXPECT_EQ(memo()->IsNull(), expected.null) << "window row " << row;
+            EXPECT_EQ(memo()->AsString(), expected.text) << "window row " << row;
+        }
+        link.SetActiveRecord(saved);
+    }
+}
+
+TEST(BlobStreamLifetime, StreamsOutlivingCloseAndTheDataSetAreDetached) {
+    auto open = [](int rows) {
+        auto ds = std::make_unique<TTestStore>();
+        ds->Columns = {{"MEMO", ftMemo, 0}};
+        ds->Rows = rows;
+        ds->Open();
+        return ds;
+    };
+    auto blobStream = [](TTestStore& ds, TBlobStreamMode mode) {
+        return std::unique_ptr<TStream>(ds.CreateBlobStream(ds.FieldByName("MEMO"), mode));
+    };
+    std::vector<std::unique_ptr<TStream>> streams;
+    auto closed = open(1);
+    closed->Edit();
+    streams.push_back(blobStream(*closed, bmWrite));
+    streams.back()->WriteBuffer("closed", 6);
+    closed->Close();
+    auto destroyed = open(1);
+    destroyed->Edit();
+    streams.push_back(blobStream(*destroyed, bmWrite));
+    streams.back()->WriteBuffer("gone", 4);
+    streams.push_back(blobStream(*destroyed, bmRead));
+    auto empty = open(0); // no record: a stream that never had a slot
+    streams.push_back(blobStream(*empty, bmRead));
+    destroyed.reset();
+    empty.reset();
+    closed.reset();
+    for (auto& st : streams) {
+        EXPECT_EQ(static_cast<TBTBlobStream*>(st.get())->Slot(), nullptr);
+        st->WriteBuffer("x", 1); // still its own memory
+        st.reset(); // and nothing reaches any record (ASan)
+    }
 }
 
 TEST_F(BlobStore, NonBlobFieldIsAnInvalidCast) {
