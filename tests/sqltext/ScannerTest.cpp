@@ -184,10 +184,31 @@ TEST(SqlReparse, SurvivingNameKeepsItsValueInItsFirstItem) {
     // was never set.
     q.SetLines("select :B, :GONE");
     ASSERT_EQ(q.Params.Count(), 2);
-    EXPECT_EQ(q.Params.Items(1)->Name(), "gone");  // the old item's name, case included
+    EXPECT_EQ(q.Params.Items(1)->Name(), "GONE");  // the name the text gives it now
     EXPECT_FALSE(q.Params.Items(0)->Bound());
     EXPECT_EQ(q.Statement.Occurrence(1).Param, q.Params.Items(1));
     EXPECT_EQ(q.Text(), "select NULL, 9\r\n");
+}
+
+TEST(SqlReparse, ANameWhoseCaseChangedTakesTheNewSpelling) {
+    TQueryText q;
+    q.SetLines("select * from t where id = :id and n = :n");
+    q.Params.ParamByName("id")->SetAsInteger(5);
+    q.Params.ParamByName("id")->SetParamType(ptInput);
+    q.Params.ParamByName("n")->SetAsString("x");
+    q.Params.ParamByName("n")->SetBound(false);
+
+    q.SetLines("select * from t where id = :ID and n = :N");
+    ASSERT_EQ(q.Params.Count(), 2);
+    const TParam* id = q.Params.Items(0);
+    EXPECT_EQ(id->Name(), "ID");
+    EXPECT_EQ(id->DataType(), ftInteger);
+    EXPECT_EQ(id->AsInteger(), 5);
+    EXPECT_TRUE(id->Bound());
+    EXPECT_EQ(id->ParamType(), ptUnknown);  // only type, value and Bound move
+    EXPECT_EQ(q.Params.Items(1)->Name(), "N");
+    EXPECT_FALSE(q.Params.Items(1)->Bound());
+    EXPECT_EQ(q.Text(), "select * from t where id = 5 and n = 'x'\r\n");
 }
 
 TEST(SqlReparse, FewerItemsThanOccurrencesIsTheListIndexError) {

@@ -7,6 +7,21 @@ namespace SybConnect {
 
 namespace {
 
+// Values move to the new list by name, as the host list's AssignValues moves
+// them, but each item keeps the name the text now gives it: after ":id"
+// became ":ID" the item is called ID. Data type, value and Bound move; for
+// repeated old names the last one wins, on the first new item of that name.
+void TakeValuesByName(vcl::TParams& Target, const vcl::TParams& Source) {
+    for (int i = 0; i < Source.Count(); ++i) {
+        const vcl::TParam* old = Source.Items(i);
+        vcl::TParam* item = Target.FindParam(old->Name());
+        if (!item) continue;
+        item->SetDataType(old->DataType());
+        item->SetValue(old->Value());
+        item->SetBound(old->Bound());
+    }
+}
+
 // Whether two pieces written side by side would read as one token: a quote
 // next to a quote of its kind ('a''b' is one string, "x""y" too), or "-"
 // next to "-" (a comment).
@@ -27,7 +42,7 @@ void TSqlStatement::QueryChanged(vcl::TParams& Params, const std::string& Text) 
     vcl::TParams fresh;  // freed on every path
     TSqlStatement parsed;
     parsed.ParseSQL(fresh, Text);
-    fresh.AssignValues(Params);
+    TakeValuesByName(fresh, Params);
 
     // From here on the new occurrences are ours. Whatever happens while the
     // list is refilled, each occurrence ends up referring to the list's item
