@@ -46,6 +46,19 @@ TEST_F(SqlTextTest, AQuoteInsideABracketedNameOpensNoString) {
     EXPECT_EQ(Customers(), kAll);
 }
 
+TEST_F(SqlTextTest, AParameterAfterACommentInACommentIsRefused) {
+    // Where comments nest, ":p" stands outside the comment. This server ends
+    // the comment at the first "*/": to it "' */ " opens a string that the
+    // value's opening quote would close, and the value would run as SQL.
+    TSybQuery* q = NewQuery("select /* /* */ ' */ :p, 'x' as v");
+    ASSERT_EQ(q->GetParamsCount(), 1);
+    FillEveryParam(*q, "; delete from e2e_people --");
+    EXPECT_EQ(Raised([&] { q->Open(); }),
+              "The SQL text cannot be sent: parameter :p at position 22 follows a comment opened inside a comment "
+              "at position 11, which not every server reads the same way");
+    EXPECT_EQ(Customers(), kAll);
+}
+
 TEST_F(SqlTextTest, ANulByteInTheTextIsRefusedBeforeAnythingIsSent) {
     // FreeTDS would send only "delete e2e_people": every row would go.
     TSybQuery* q = NewQuery("");
