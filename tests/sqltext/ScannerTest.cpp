@@ -61,6 +61,8 @@ TEST(SqlScanner, FindsOccurrencesOutsideQuotesAndComments) {
          ":x at position 14 stands in a bracketed name opened at position 8 and never closed"},
         {":p /* open :x\n:y", {"p"}, {2}, {""}, " /* open :x\n:y",
          ":x at position 12 stands in a comment opened at position 4 and never closed"},
+        {"select 'a '' :x", {}, {}, {}, "select 'a '' :x",
+         ":x at position 14 stands in a quoted string opened at position 8 and never closed"},
         {"select 'open: x", {}, {}, {}, "select 'open: x"},
         {"-- no line end :x", {}, {}, {}, "-- no line end :x"},
         {"-- c\r\n:x -- c\n:y ", {"x", "y"}, {8, 16}, {"-- c\r\n", " -- c\n"}, " "},

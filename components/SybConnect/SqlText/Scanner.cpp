@@ -110,17 +110,16 @@ void TSqlStatement::ParseSQL(vcl::TParams& Target, const std::string& Text) {
             state = TScanState::Plain;
             break;
         case TScanState::SingleQuoted:
-            if (c == '\'')
-                state = TScanState::Plain;
-            else
+        case TScanState::DoubleQuoted: {
+            const char quote = state == TScanState::SingleQuoted ? '\'' : '"';
+            if (c != quote)
                 noteColon(i);
-            break;
-        case TScanState::DoubleQuoted:
-            if (c == '"')
-                state = TScanState::Plain;
+            else if (next(i, quote))
+                ++i;  // a doubled quote stands for one; the string goes on
             else
-                noteColon(i);
+                state = TScanState::Plain;
             break;
+        }
         case TScanState::Bracketed:
             if (c == ']') {
                 state = TScanState::Plain;
