@@ -176,12 +176,15 @@ void ExpectRefusalPointsAtTheText(const std::string& message, const std::string&
     auto at = [&](const std::string& pos) { return text.substr(std::stoul(pos) - 1); };
     if (std::regex_search(message, m, std::regex("NUL character at position (\\d+)$"))) {
         EXPECT_EQ(at(m[1])[0], '\0') << message;
-    } else if (std::regex_search(message, m, std::regex("sent: parameter :([^ ]*) at position (\\d+) follows (.*) at position (\\d+),"))) {
+    } else if (std::regex_search(message, m,
+                                 std::regex("sent: parameter :([^ ]*) at position (\\d+) follows .* at position (\\d+),"))) {
         EXPECT_EQ(at(m[2]).compare(0, m[1].length() + 1, ":" + m[1].str()), 0) << message;
-        const std::string what = at(m[4]).substr(0, 2);
+        const std::string what = at(m[3]).substr(0, 2);
         EXPECT_TRUE(what == "/*" || what == "]]" || what[0] == '\r') << message;
-        EXPECT_LT(std::stoul(m[4]), std::stoul(m[2])) << message;
-    } else if (std::regex_search(message, m, std::regex("sent: :([^ ]*) at position (\\d+) stands in .* opened at position (\\d+) and never closed$"))) {
+        EXPECT_LT(std::stoul(m[3]), std::stoul(m[2])) << message;
+    } else if (std::regex_search(
+                   message, m,
+                   std::regex("sent: :([^ ]*) at position (\\d+) stands in .* opened at position (\\d+) and never closed$"))) {
         EXPECT_EQ(at(m[2]).compare(0, m[1].length() + 1, ":" + m[1].str()), 0) << message;
         EXPECT_NE(std::string("'\"[/").find(at(m[3])[0]), std::string::npos) << message;
     } else {

@@ -45,9 +45,9 @@ void TSqlStatement::ParseSQL(vcl::TParams& Target, const std::string& Text) {
     TScanState state = TScanState::Plain;
     size_t segmentStart = 0;  // 0-based here; positions handed out are 1-based
     size_t nameStart = 0;
-    size_t constructStart = 0;                    // the open quote, bracket or comment
-    size_t constructColon = std::string::npos;    // its first ":name", if any
-    int depth = 0;                                // of nested block comments
+    size_t constructStart = 0;                  // the open quote, bracket or comment
+    size_t constructColon = std::string::npos;  // its first ":name", if any
+    int depth = 0;                              // of nested block comments
     size_t divergeAt = std::string::npos;
     const char* divergeWhat = "";
     auto next = [&](size_t i, char c) { return i + 1 < n && Text[i + 1] == c; };
