@@ -83,7 +83,14 @@ public:
     // update; identical text changes nothing.
     void SetSQL(const vcl::TStrings& Value);
     // The statement as it will be sent; "" while the component is read,
-    // written or destroyed.
+    // written or destroyed. Parameters are found as the server reads the text:
+    // not inside 'strings', "strings", [names], -- comments or /* */ comments
+    // (which nest). A text that would not reach the server as written raises
+    // "The SQL text cannot be sent: ..." naming the position, and an
+    // execution then sends nothing: a NUL byte; a parameter after a construct
+    // that servers read differently (a comment opened inside a comment, "]]"
+    // after a bracketed name, a bare CR ending a -- comment); a :name inside a
+    // quote, bracket or comment that is never closed.
     std::string GetSQLText() const;
     // Has no effect.
     void SetSQLText(const std::string&) {}

@@ -21,6 +21,7 @@ struct TScanCase {
     std::vector<int32_t> Positions;
     std::vector<std::string> Before;
     std::string Tail;
+    std::string Refusal = "";  // why GetSQLText refuses the text, after the common prefix
 };
 
 std::string ListIndexError(const std::function<void()>& f) {
@@ -32,6 +33,15 @@ std::string ListIndexError(const std::function<void()>& f) {
     return "no EListError";
 }
 
+std::string ExceptionOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "no Exception";
+}
+
 } // namespace
 
 TEST(SqlScanner, FindsOccurrencesOutsideQuotesAndComments) {
@@ -41,12 +51,43 @@ TEST(SqlScanner, FindsOccurrencesOutsideQuotesAndComments) {
         {":a:b ", {"a", "b"}, {2, 4}, {"", ""}, " "},
         {"'it''s :no' :p ", {"p"}, {14}, {"'it''s :no' "}, " "},
         {"\"a\"\":no\" :p ", {"p"}, {11}, {"\"a\"\":no\" "}, " "},
-        // Unterminated quotes and comments run to the end; the text stays as it is.
-        {"select 'open :x, :y", {}, {}, {}, "select 'open :x, :y"},
-        {"select \"open :x, :y", {}, {}, {}, "select \"open :x, :y"},
-        {":p /* open :x\n:y", {"p"}, {2}, {""}, " /* open :x\n:y"},
+        // Unterminated quotes, brackets and comments run to the end; with a
+        // :name inside, the text is refused rather than sent unreplaced.
+        {"select 'open :x, :y", {}, {}, {}, "select 'open :x, :y",
+         ":x at position 14 stands in a quoted string opened at position 8 and never closed"},
+        {"select \"open :x, :y", {}, {}, {}, "select \"open :x, :y",
+         ":x at position 14 stands in a double-quoted string or name opened at position 8 and never closed"},
+        {"select [open :x", {}, {}, {}, "select [open :x",
+         ":x at position 14 stands in a bracketed name opened at position 8 and never closed"},
+        {":p /* open :x\n:y", {"p"}, {2}, {""}, " /* open :x\n:y",
+         ":x at position 12 stands in a comment opened at position 4 and never closed"},
+        {"select 'a '' :x", {}, {}, {}, "select 'a '' :x",
+         ":x at position 14 stands in a quoted string opened at position 8 and never closed"},
+        {"select 'open: x", {}, {}, {}, "select 'open: x"},
         {"-- no line end :x", {}, {}, {}, "-- no line end :x"},
-        {"-- c\r:x -- c\n:y ", {"x", "y"}, {7, 15}, {"-- c\r", " -- c\n"}, " "},
+        {"-- c\r\n:x -- c\n:y ", {"x", "y"}, {8, 16}, {"-- c\r\n", " -- c\n"}, " "},
+        // Brackets hide quotes and colons; quotes and comments hide brackets.
+        {"select 1 as [it's], ':p' as z ", {}, {}, {}, "select 1 as [it's], ':p' as z "},
+        {"[a:b\"c/*d--] :p '[' :q \"]\" :r ", {"p", "q", "r"}, {15, 22, 29},
+         {"[a:b\"c/*d--] ", " '[' ", " \"]\" "}, " "},
+        {"/* ' [ \" */ :p -- ' [ \"\n:q ", {"p", "q"}, {14, 26}, {"/* ' [ \" */ ", " -- ' [ \"\n"}, " "},
+        // Block comments nest, as the server nests them.
+        {":a /* x /* :b */ :c */ ", {"a"}, {2}, {""}, " /* x /* :b */ :c */ "},
+        // Where servers part ways, no occurrence may follow.
+        {"/* /* */ */ :z ", {"z"}, {14}, {"/* /* */ */ "}, " ",
+         "parameter :z at position 13 follows a comment opened inside a comment at position 4, which not every "
+         "server reads the same way"},
+        {"/* /* */ :x", {}, {}, {}, "/* /* */ :x",
+         ":x at position 10 stands in a comment opened at position 1 and never closed"},
+        {"[x]]:p ", {"p"}, {6}, {"[x]]"}, " ",
+         "parameter :p at position 5 follows \"]]\" after a bracketed name at position 3, which not every "
+         "server reads the same way"},
+        {"-- c\r:x -- c\n:y ", {"x", "y"}, {7, 15}, {"-- c\r", " -- c\n"}, " ",
+         "parameter :x at position 6 follows a carriage return ending a -- comment at position 5, which not every "
+         "server reads the same way"},
+        {":x -- c\r", {"x"}, {2}, {""}, " -- c\r"},
+        {std::string("select 'a\0b' ", 14), {}, {}, {}, std::string("select 'a\0b' ", 14),
+         "it holds a NUL character at position 10"},
         // "/*/" opens a comment that the same slash does not close.
         {"/*/ :a */:b ", {"b"}, {11}, {"/*/ :a */"}, " "},
         // A single '-' or '/' starts nothing, also as the last character.
@@ -76,8 +117,11 @@ TEST(SqlScanner, FindsOccurrencesOutsideQuotesAndComments) {
             EXPECT_EQ(s.Occurrence(index).Text, c.Before[i]);
         }
         EXPECT_EQ(s.TailText(), c.Tail);
-        // With no occurrences nothing is replaced: the text goes out as it is.
-        if (c.Names.empty()) {
+        for (int i = 0; i < target.Count(); ++i) target.Items(i)->SetAsInteger(i);
+        if (!c.Refusal.empty()) {
+            EXPECT_EQ(ExceptionOf([&] { s.GetSQLText(target, 0); }), "The SQL text cannot be sent: " + c.Refusal);
+        } else if (c.Names.empty()) {
+            // With no occurrences nothing is replaced: the text goes out as it is.
             EXPECT_EQ(s.GetSQLText(target, 0), c.Text);
         }
     }
@@ -142,10 +186,31 @@ TEST(SqlReparse, SurvivingNameKeepsItsValueInItsFirstItem) {
     // was never set.
     q.SetLines("select :B, :GONE");
     ASSERT_EQ(q.Params.Count(), 2);
-    EXPECT_EQ(q.Params.Items(1)->Name(), "gone");  // the old item's name, case included
+    EXPECT_EQ(q.Params.Items(1)->Name(), "GONE");  // the name the text gives it now
     EXPECT_FALSE(q.Params.Items(0)->Bound());
     EXPECT_EQ(q.Statement.Occurrence(1).Param, q.Params.Items(1));
     EXPECT_EQ(q.Text(), "select NULL, 9\r\n");
+}
+
+TEST(SqlReparse, ANameWhoseCaseChangedTakesTheNewSpelling) {
+    TQueryText q;
+    q.SetLines("select * from t where id = :id and n = :n");
+    q.Params.ParamByName("id")->SetAsInteger(5);
+    q.Params.ParamByName("id")->SetParamType(ptInput);
+    q.Params.ParamByName("n")->SetAsString("x");
+    q.Params.ParamByName("n")->SetBound(false);
+
+    q.SetLines("select * from t where id = :ID and n = :N");
+    ASSERT_EQ(q.Params.Count(), 2);
+    const TParam* id = q.Params.Items(0);
+    EXPECT_EQ(id->Name(), "ID");
+    EXPECT_EQ(id->DataType(), ftInteger);
+    EXPECT_EQ(id->AsInteger(), 5);
+    EXPECT_TRUE(id->Bound());
+    EXPECT_EQ(id->ParamType(), ptUnknown);  // only type, value and Bound move
+    EXPECT_EQ(q.Params.Items(1)->Name(), "N");
+    EXPECT_FALSE(q.Params.Items(1)->Bound());
+    EXPECT_EQ(q.Text(), "select * from t where id = 5 and n = 'x'\r\n");
 }
 
 TEST(SqlReparse, FewerItemsThanOccurrencesIsTheListIndexError) {

@@ -77,6 +77,20 @@ TEST(SqlText, LinesAndValuesGiveTheTextSent) {
              p.Items(1)->SetAsInteger(2);
          },
          {"a[1]", "\xC4pfel\xFF"}, "select 1, 2\r\n"},
+        // A bracketed name hides quotes and colons: ':p' stays a string.
+        {"select 1 as [it's], ':p' as z", None, {}, "select 1 as [it's], ':p' as z\r\n"},
+        {"select [a:b], [it's] = :p", [](TParams& p) { p.ParamByName("p")->SetAsString("x'y"); }, {"p"},
+         "select [a:b], [it's] = 'x''y'\r\n"},
+        // A literal never runs into a quote of its kind next to it: 'a''b'
+        // would be one string holding both.
+        {"select :a:b, 'pre':c, :d'alias'",
+         [](TParams& p) {
+             for (int i = 0; i < p.Count(); ++i) p.Items(i)->SetAsString("v");
+         },
+         {"a", "b", "c", "d"}, "select 'v' 'v', 'pre' 'v', 'v' 'alias'\r\n"},
+        {"select \"h\":d\"t\"",
+         [](TParams& p) { p.ParamByName("d")->SetAsDateTime(EncodeDate(2001, 1, 3) + EncodeTime(14, 5, 9, 7)); },
+         {"d"}, "select \"h\" \"01.03.2001 14:05:09:7\" \"t\"\r\n"},
     };
     for (const TTextCase& c : cases) {
         SCOPED_TRACE(c.Lines);

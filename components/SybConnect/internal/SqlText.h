@@ -56,11 +56,19 @@ public:
 
     // Replaces the occurrences and the tail with those found in Text, and
     // appends one ftUnknown/ptUnknown item per occurrence to Target (which is
-    // not emptied). Quotes ('...' and "...", doubled quotes included) and
-    // comments (-- to the line end, /* to */) are skipped; an unterminated one
-    // runs to the end of the text, which then stays tail text. A name still
-    // being read at the very end is no occurrence. If it fails, the previous
+    // not emptied). Skipped as the server skips them: quotes ('...' and
+    // "...", doubled quotes included), [bracketed names], -- comments (to LF,
+    // CR or the end) and /* */ comments, which nest. An unterminated one runs
+    // to the end of the text, which then stays tail text. A name still being
+    // read at the very end is no occurrence. If it fails, the previous
     // occurrences and tail stay.
+    //
+    // Never raises for what the text holds; a text that cannot be sent as
+    // written is noted, and GetSQLText refuses it naming the position: a NUL
+    // byte anywhere; an occurrence after a construct that servers read
+    // differently (a comment opened inside a comment, "]]" after a bracketed
+    // name, a CR not followed by LF ending a -- comment); a :name inside a
+    // quote, bracket or comment that is never closed.
     void ParseSQL(vcl::TParams& Target, const std::string& Text);
     // Frees every occurrence; the tail and the parameter list stay.
     void ClearParams();
@@ -71,10 +79,13 @@ public:
     // every path; no occurrence ever refers to a freed item.
     void QueryChanged(vcl::TParams& Params, const std::string& Text);
     // The text to send: each occurrence's preceding text followed by the
-    // literal of Params item i (by index), then the tail. DateFormat is the
-    // server's date order of the connection in use, 0 before there is one.
-    // Fewer items than occurrences: EListError from the list; any rendering
-    // error propagates. Nothing is returned unless every literal rendered.
+    // literal of Params item i (by index), then the tail. A blank goes between
+    // a literal and a neighbour it would otherwise run into ('a''b' is one
+    // string, "x --1" a comment). DateFormat is the server's date order of the
+    // connection in use, 0 before there is one. A text that ParseSQL found
+    // unfit raises vcl::Exception "The SQL text cannot be sent: ..."; fewer
+    // items than occurrences: EListError from the list; any rendering error
+    // propagates. Nothing is returned unless every literal rendered.
     std::string GetSQLText(const vcl::TParams& Params, int DateFormat) const;
 
     int OccurrenceCount() const { return static_cast<int>(FMappings.size()); }
@@ -85,6 +96,7 @@ public:
 private:
     std::vector<TParamMapping> FMappings;
     std::string FTailText;
+    std::string FRefusal;  // why the text cannot be sent; "" when it can
 };
 
 // The literal of one parameter: "NULL" when it IsNull, else by DataType:
