@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "binding/Cspublic.h"
 #include "binding/Cstypes.h"
@@ -197,6 +198,21 @@ private:
     void ReleaseContext();
     void RegisterConnection();
     void UnregisterConnection();
+    // Disconnects (events included, their exceptions swallowed) and releases
+    // what a broken login left: no library handle remains.
+    void ReleaseAtEnd();
+    // The unit's end logs every live connection out before the libraries go.
+    friend void Finalization();
+
+    // Messages read from the queue of connection handle Of (and cleared there)
+    // that were not yet dispatched when a handler raised; the next check on
+    // the same handle dispatches them first.
+    struct TUndelivered {
+        CS_CONNECTION* Of = nullptr;
+        std::vector<Cspublic::CS_SERVERMSG> Server;
+        std::vector<Cspublic::CS_CLIENTMSG> Client;
+    };
+    TUndelivered FUndelivered;
 
     std::unique_ptr<vcl::TCriticalSection> FLock;
     CS_CONTEXT* FContext = nullptr;
@@ -239,7 +255,10 @@ TSybConnect* FindConnection(const std::string& name);
 // The same, and the found connection's ActiveQuery becomes asking.
 TSybConnect* FindConnectionByName(const std::string& name, TSybQuery* asking);
 
-// Unit start (creates the registry, once) and end (destroys it).
+// Unit start (creates the registry, once) and end (disconnects every live
+// connection, firing OnDisconnect, then destroys the registry). A connection
+// that outlives the end holds no library handle; its Connect raises
+// "The Open Client CT-Library is not loaded (...)" once the libraries are gone.
 void Initialization();
 void Finalization();
 
