@@ -107,9 +107,9 @@ public:
     // --- execution -------------------------------------------------------------
     // Close, Open, Close: runs the statement and leaves the query closed.
     void ExecSQL();
-    // The connection to use when the code runs inside a library (vcl::IsLibrary);
-    // it must stay a live TSybConnect while the query uses it. Not owned.
-    void SetExternalConnect(void* Connect) { FExternalConnect = static_cast<TSybConnect*>(Connect); }
+    // The connection to use when the code runs inside a library (vcl::IsLibrary):
+    // a TSybConnect, not owned. The query forgets it when it is destroyed.
+    void SetExternalConnect(void* Connect);
     // The registry's find by name; the found connection's ActiveQuery becomes
     // this query.
     TSybConnect* GetCTLibConnectionByName(const std::string& Name);
@@ -129,7 +129,7 @@ public:
     int GetResultSetQueryCount() const { return FResultSetQueries ? static_cast<int>(FResultSetQueries->size()) : 0; }
     TSybQuery* GetResultSetQuery(int Index) const;
     // The connection of the current or last execution (the master's for a
-    // result-set query); none before the first.
+    // result-set query); none before the first and once it was destroyed.
     TSybConnect* GetConnectionInUse() const;
     // The command of the running execution; none outside one.
     Cstypes::CS_COMMAND* GetCommand() const { return FCommand; }
@@ -200,6 +200,10 @@ private:
     void ReadStatusResult();
     // Whether the command's connection is still the one it was allocated on.
     bool CommandConnectionLive() const;
+    // Connections are held with a free notification, so a destroyed one is
+    // forgotten at once.
+    void SetConnectionInUse(TSybConnect* Value);
+    void Watch(TSybConnect* Old, TSybConnect* New);
 
     std::vector<std::unique_ptr<SybDataSet::TBTFetchField>> FParamFields;
     std::unique_ptr<vcl::TStringList> FSQL;

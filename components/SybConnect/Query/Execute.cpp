@@ -139,7 +139,7 @@ void TSybQuery::ExecuteStatement() {
 
     const bool external = vcl::IsLibrary && FExternalConnect;
     TSybConnect* connection = external ? FExternalConnect : FindConnection(FDatabaseName);
-    FConnectionInUse = connection;
+    SetConnectionInUse(connection);
     if (!connection)
         throw vcl::Exception(vcl::Format("Sybase connection named \"%s\" not found", {FDatabaseName}));
 
