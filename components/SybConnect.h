@@ -126,6 +126,12 @@ public:
 
     // Reads and empties the connection's message queue, offering server messages
     // to the handlers; raises the joined texts of unhandled errors.
+    // The queue is read in full and cleared before the first handler runs, so a
+    // handler may run a query on this connection (its failure raises inside the
+    // handler, and it never sees these messages again), Disconnect or change a
+    // login property: each message is offered once, and a client-library error
+    // read before such a reconnect does not drop the new login. When a handler
+    // raises, the messages after its own wait for the next check.
     void CheckMessages();
     // CheckMessages when a library call did not succeed.
     void CSCHECK(CS_RETCODE rc);

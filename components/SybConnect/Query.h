@@ -31,6 +31,8 @@
 //   feed, then the diagnostic texts), so they never surface in a later,
 //   unrelated execution;
 // - the joined diagnostic texts of unhandled server errors (CheckMessages);
+// - "Connection "%s" was closed while a query ran on it" when a message
+//   handler disconnected or logged in anew before the results were read;
 // - column description, row decoding and parameter rendering errors, and
 //   whatever an OnNewDataSet handler raises, unchanged;
 // - opening a result-set query outside its master's execution raises
