@@ -220,6 +220,28 @@ TEST_F(DiagnosticsTest, AClientErrorReadBeforeAHandlerLoggedInAnewLeavesTheNewLo
     EXPECT_EQ(Check(), "");
 }
 
+TEST_F(DiagnosticsTest, AQueryRunFromAHandlerRaisesItsOwnErrorsAndNeverSeesTheMessageAgain) {
+    std::vector<std::string> heard, nested;
+    c->SetOnServerMessage([&](const TSybMessage& m, bool&) {
+        heard.push_back(m.GetText());
+        if (heard.size() > 3) return; // a bound against a handler fed the same message forever
+        SybConnect::TSybQuery q(nullptr);
+        q.SetDatabaseName(c->GetDatabaseName());
+        q.GetSQL()->SetText("select * from no_such_table");
+        FakeOC::QueueServerMessage("ct_send", FakeOC::Count("ct_send") + 1, ServerMsg(208, 16, "not found"));
+        try {
+            q.ExecSQL();
+        } catch (const vcl::Exception& e) {
+            nested.push_back(e.Message());
+        }
+    });
+    FakeOC::PostServerMessage(ServerMsg(0, 10, "outer note"));
+    EXPECT_EQ(Check(), "");
+    EXPECT_EQ(heard, std::vector<std::string>{"outer note"});
+    EXPECT_EQ(nested, std::vector<std::string>{"Message 208,Level 16: not found"});
+    EXPECT_TRUE(c->GetConnected());
+}
+
 TEST_F(DiagnosticsTest, AHandlerThatRaisesLeavesTheRestForTheNextCheck) {
     c->SetOnServerError([](const TSybMessage& m, bool&) { throw vcl::Exception("handler: " + m.GetText()); });
     FakeOC::PostServerMessage(ServerMsg(1, 16, "one"));

@@ -60,23 +60,29 @@ TEST_F(HandlerTest, AHandlerThatDisconnectsBeforeTheRowsEndsTheQueryWithAClearEr
     EXPECT_EQ(Select("select 8"), (std::vector<TRow>{{"8"}}));
 }
 
-TEST_F(HandlerTest, AQueryRunFromAHandlerRaisesItsOwnFailureInsideTheHandler) {
-    std::vector<std::string> seen, nested;
-    int depth = 0;
-    Conn->SetOnServerMessage([&](const SybConnect::TSybMessage& m, bool&) {
-        seen.push_back(m.GetText());
-        // A bound against a handler fed the same message again and again.
-        if (depth > 0 || seen.size() > 5) return;
-        ++depth;
-        nested.push_back(Raised([&] { Exec("select * from no_such_table"); }));
-        --depth;
-    });
-    Exec("print 'outer note'");
-    EXPECT_EQ(seen, (std::vector<std::string>{"outer note"}));
-    ASSERT_EQ(nested.size(), 1u);
-    EXPECT_EQ(nested[0].rfind("Message 208,Level 16: no_such_table not found.", 0), 0u) << nested[0];
-    EXPECT_TRUE(Conn->GetConnected());
-    EXPECT_EQ(Select("select 9"), (std::vector<TRow>{{"9"}}));
+// The server takes no new command on a connection before the results of the
+// last one end, and sending one anyway makes the library give up on the login
+// under the query that is still reading: the nested query is refused before
+// anything is sent, its error raised inside the handler.
+TEST_F(HandlerTest, AQueryRunFromAHandlerDuringAnExecutionIsRefusedInsideTheHandler) {
+    const std::string busy = "Connection \"E2E\" is busy with the results of another query";
+    for (const std::string batch : {"print 'outer note'", "print 'outer note'\nselect 1"}) {
+        SCOPED_TRACE(batch);
+        std::vector<std::string> seen, nested;
+        Conn->SetOnServerMessage([&](const SybConnect::TSybMessage& m, bool&) {
+            seen.push_back(m.GetText());
+            // A bound against a handler fed the same message again and again.
+            if (seen.size() > 3) return;
+            nested.push_back(Raised([&] { Exec("select * from no_such_table"); }));
+        });
+        TSybQuery* q = NewQuery(batch);
+        q->Open();
+        EXPECT_EQ(seen, std::vector<std::string>{"outer note"});
+        EXPECT_EQ(nested, std::vector<std::string>{busy});
+        EXPECT_TRUE(Conn->GetConnected());
+        Conn->SetOnServerMessage(nullptr);
+        EXPECT_EQ(Select("select 9"), (std::vector<TRow>{{"9"}}));
+    }
 }
 
 } // namespace

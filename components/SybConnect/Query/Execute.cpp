@@ -39,6 +39,10 @@ public:
         FConnection.GetLock().Leave();
     }
 
+    // The query whose execution this one is nested in (a handler of it ran
+    // this one), if any.
+    TSybQuery* Outer() const { return FPreviousActive; }
+
     // A login run from here ends with its own "use" execution, which gives
     // the slot back to us; take it again all the same.
     void Reclaim() {
@@ -150,6 +154,13 @@ void TSybQuery::ExecuteStatement() {
         if (!connection->GetConnected())
             throw vcl::Exception(vcl::Format("Could not open sybase connection \"%s\"", {FDatabaseName}));
     }
+    // A message handler of a query still reading its results runs this one:
+    // the server takes no new command before those results end, and the
+    // library would give up on the login under the outer query.
+    if (const TSybQuery* outer = execution.Outer();
+        outer && outer->FCommand && outer->FCommandConnection == connection->GetConnection())
+        throw vcl::Exception(vcl::Format("Connection \"%s\" is busy with the results of another query",
+                                         {connection->GetDatabaseName()}));
     execution.Busy();
     try {
         FCommand = nullptr;
