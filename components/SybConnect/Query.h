@@ -33,6 +33,9 @@
 // - the joined diagnostic texts of unhandled server errors (CheckMessages);
 // - "Connection "%s" was closed while a query ran on it" when a message
 //   handler disconnected or logged in anew before the results were read;
+// - "Connection "%s" is busy with the results of another query" for a query
+//   run from a message handler while the execution that fed the handler still
+//   reads results on the same connection (nothing is sent);
 // - column description, row decoding and parameter rendering errors, and
 //   whatever an OnNewDataSet handler raises, unchanged;
 // - opening a result-set query outside its master's execution raises
