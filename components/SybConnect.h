@@ -3,6 +3,7 @@
 // live connections that queries search by name.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -175,6 +176,9 @@ public:
     CS_CONTEXT* GetContext() const { return FContext; }
     // Null whenever the connection is released.
     CS_CONNECTION* GetConnection() const { return FConnection; }
+    // Changes each time the library connection is released, so that a login
+    // is told from a later one whose handle has the same address.
+    uint32_t GetLoginSerial() const { return FLoginSerial; }
     vcl::TCriticalSection& GetLock() { return *FLock; }
     // Asks the client library whether the login is still alive. A connection the
     // library reports dead (the server went away without a word) is released as
@@ -225,6 +229,7 @@ private:
     CS_CONNECTION* FConnection = nullptr;
     // The library connection is logged in (ct_connect succeeded, not yet closed).
     bool FLoginOpen = false;
+    uint32_t FLoginSerial = 0;
     TSybQuery* FActiveQuery = nullptr;
     CS_INT FDateFormat = 0;
     vcl::TObject* FOptionsForm = nullptr;

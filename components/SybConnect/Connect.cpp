@@ -147,6 +147,7 @@ void TSybConnect::ReleaseConnection() {
     }
     Ctpublic::ct_con_drop(FConnection);
     FConnection = nullptr;
+    ++FLoginSerial;
     FUndelivered = {}; // they went with the login
 }
 

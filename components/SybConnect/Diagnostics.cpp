@@ -34,6 +34,9 @@ void TSybConnect::CheckMessages() {
     // A released connection has no queue left to read.
     if (!FConnection) return;
     CS_CONNECTION* const handle = FConnection;
+    const uint32_t login = FLoginSerial;
+    // Whether a handler left the login these messages belong to in place.
+    const auto sameLogin = [&] { return FConnection == handle && FLoginSerial == login; };
 
     TSybMessageProc onMessage = FOnServerMessage;
     TSybMessageProc onError = FOnServerError;
@@ -43,7 +46,7 @@ void TSybConnect::CheckMessages() {
     }
 
     TUndelivered batch;
-    if (FUndelivered.Of == handle) batch = std::move(FUndelivered);
+    if (FUndelivered.Of == handle) batch = std::move(FUndelivered); // cleared whenever a login ends
     FUndelivered = {};
     // Nothing is cleared when a read fails: the next check reads it all again.
     const auto readFailed = [&] {
@@ -86,7 +89,7 @@ void TSybConnect::CheckMessages() {
         } catch (...) {
             // The rest waits for the next check, unless the handler ended the
             // login they belong to.
-            if (FConnection == handle) {
+            if (sameLogin()) {
                 batch.Server.erase(batch.Server.begin(), batch.Server.begin() + static_cast<std::ptrdiff_t>(i + 1));
                 FUndelivered = std::move(batch);
             }
@@ -101,7 +104,7 @@ void TSybConnect::CheckMessages() {
         if (msg.GetSeverity() == 0) continue;
         // The library gave up on the connection. A handler may already have
         // replaced it: a newer login is not ours to drop.
-        if (FConnection == handle) {
+        if (sameLogin()) {
             ReleaseConnection();
             FConnected = false;
         }

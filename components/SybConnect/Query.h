@@ -227,6 +227,8 @@ private:
     Cstypes::CS_COMMAND* FCommand = nullptr;
     // The connection handle the command was allocated on.
     Cstypes::CS_CONNECTION* FCommandConnection = nullptr;
+    // The connection's login serial then.
+    uint32_t FCommandLogin = 0;
     Cstypes::CS_INT FReturnStatus = 0;
     bool FReadOnly = false;
     bool FDeclaredSorted = false;

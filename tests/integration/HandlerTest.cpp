@@ -47,17 +47,32 @@ TEST_F(HandlerTest, AHandlerThatDisconnectsOrLogsInAnewStillGetsEveryMessageOnce
     }
 }
 
-TEST_F(HandlerTest, AHandlerThatDisconnectsBeforeTheRowsEndsTheQueryWithAClearError) {
-    Conn->SetOnServerError([&](const SybConnect::TSybMessage&, bool& handled) {
-        handled = true;
-        Conn->Disconnect();
-    });
-    TSybQuery* q = NewQuery("raiserror 20003 'stop here'\nselect 1");
-    EXPECT_EQ(Raised([&] { q->Open(); }), "Connection \"E2E\" was closed while a query ran on it");
-    EXPECT_FALSE(q->Active());
-    EXPECT_FALSE(Conn->GetConnected());
-    // The next execution logs in again.
-    EXPECT_EQ(Select("select 8"), (std::vector<TRow>{{"8"}}));
+TEST_F(HandlerTest, AHandlerThatEndsTheLoginBeforeTheRowsEndsTheQueryWithAClearError) {
+    struct TCase {
+        const char* name;
+        std::function<void(TSybConnect&)> act;
+        bool connectedAfter;
+    };
+    // A new login's handle may well have the old one's address.
+    const TCase cases[] = {
+        {"Disconnect", [](TSybConnect& c) { c.Disconnect(); }, false},
+        {"a login property", [](TSybConnect& c) { c.SetApplicationName(c.GetApplicationName() + "x"); }, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!Conn->GetConnected()) Conn->Connect();
+        Conn->SetOnServerError([&](const SybConnect::TSybMessage&, bool& handled) {
+            handled = true;
+            c.act(*Conn);
+        });
+        TSybQuery* q = NewQuery("raiserror 20003 'stop here'\nselect 1");
+        EXPECT_EQ(Raised([&] { q->Open(); }), "Connection \"E2E\" was closed while a query ran on it");
+        EXPECT_FALSE(q->Active());
+        EXPECT_EQ(Conn->GetConnected(), c.connectedAfter);
+        // The next execution runs (and logs in again where needed).
+        Conn->SetOnServerError(nullptr);
+        EXPECT_EQ(Select("select 8"), (std::vector<TRow>{{"8"}}));
+    }
 }
 
 // The server takes no new command on a connection before the results of the

@@ -88,7 +88,8 @@ bool TSybQuery::CommandConnectionLive() const {
     const TSybQuery& executing = FMaster ? *FMaster : *this;
     const TSybConnect* connection = executing.FConnectionInUse;
     return connection && executing.FCommandConnection && connection->GetConnected() &&
-           connection->GetConnection() == executing.FCommandConnection;
+           connection->GetConnection() == executing.FCommandConnection &&
+           connection->GetLoginSerial() == executing.FCommandLogin;
 }
 
 void TSybQuery::OpenCursor(bool /*InfoQuery*/) {
@@ -158,7 +159,8 @@ void TSybQuery::ExecuteStatement() {
     // the server takes no new command before those results end, and the
     // library would give up on the login under the outer query.
     if (const TSybQuery* outer = execution.Outer();
-        outer && outer->FCommand && outer->FCommandConnection == connection->GetConnection())
+        outer && outer->FCommand && outer->FCommandConnection == connection->GetConnection() &&
+        outer->FCommandLogin == connection->GetLoginSerial())
         throw vcl::Exception(vcl::Format("Connection \"%s\" is busy with the results of another query",
                                          {connection->GetDatabaseName()}));
     execution.Busy();
@@ -171,6 +173,7 @@ void TSybQuery::ExecuteStatement() {
         }
         FCommand = command;
         FCommandConnection = connection->GetConnection();
+        FCommandLogin = connection->GetLoginSerial();
 
         std::string text = GetSQLText();
         if (Ctpublic::ct_command(FCommand, CS_LANG_CMD, text.data(), static_cast<CS_INT>(text.size()), CS_UNUSED) !=
