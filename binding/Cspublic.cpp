@@ -29,6 +29,7 @@ Tcs_manage_convert cs_manage_convert = nullptr;
 Tcs_conv_mult cs_conv_mult = nullptr;
 
 bool csDLLLoaded = false;
+bool csDLLReleased = false;
 
 const char* const CSLibraryFileNames[2] = {"libsybcs64.so", "libct.so.4"};
 
@@ -43,7 +44,8 @@ vcl::TExitProc SaveExit = nullptr;
 // Put the previous action back first, so the chain goes on even if freeing fails.
 void CsExitProc() {
     vcl::ExitProc = SaveExit;
-    vcl::Platform::FreeLibrary(Library);
+    csDLLReleased = true;
+    BindingLoader::Release(Library, UnitName);
 }
 
 } // namespace

@@ -152,6 +152,9 @@ extern Tcs_conv_mult cs_conv_mult;
 
 // True once the CS-Library file was loaded; never reset.
 extern bool csDLLLoaded;
+// True once the library was released at the package's end. Every entry-point
+// variable is null from then on; the loaded flag keeps its value.
+extern bool csDLLReleased;
 
 // File names tried in order through the platform's search path: SAP Open
 // Client's 64-bit library, then FreeTDS's CT-Library, which carries the CS calls.
@@ -161,7 +164,8 @@ extern const char* const CSLibraryFileNames[2];
 // silent (flag false, variables null); a missing entry point raises
 // vcl::EAssertionFailed naming unit "cspublic" and the entry point.
 void Initialization();
-// Unit end: nothing; the library is released by the exit action registered at load.
+// Unit end: nothing; the library is released by the exit action registered at load,
+// which nulls the entry-point variables.
 void Finalization();
 
 } // namespace Cspublic

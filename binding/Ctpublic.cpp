@@ -55,6 +55,7 @@ Tct_ds_objinfo ct_ds_objinfo = nullptr;
 Tct_setparam ct_setparam = nullptr;
 
 bool ctDLLLoaded = false;
+bool ctDLLReleased = false;
 
 const char* const CTLibraryFileNames[2] = {"libsybct64.so", "libkestrel_freetds_ct.so"};
 
@@ -69,7 +70,8 @@ vcl::TExitProc SaveExit = nullptr;
 // Put the previous action back first, so the chain goes on to the CS-Library.
 void CtExitProc() {
     vcl::ExitProc = SaveExit;
-    vcl::Platform::FreeLibrary(Library);
+    ctDLLReleased = true;
+    BindingLoader::Release(Library, UnitName);
 }
 
 } // namespace

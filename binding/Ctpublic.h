@@ -141,6 +141,9 @@ extern Tct_setparam ct_setparam;
 
 // True once the CT-Library file was loaded; never reset.
 extern bool ctDLLLoaded;
+// True once the library was released at the package's end. Every entry-point
+// variable is null from then on; the loaded flag keeps its value.
+extern bool ctDLLReleased;
 
 // File names tried in order: SAP Open Client's 64-bit library, then Kestrel's
 // adapter, which completes FreeTDS's CT-Library with the calls it lacks.
@@ -150,7 +153,8 @@ extern const char* const CTLibraryFileNames[2];
 // silent (flag false, variables null); a missing entry point raises
 // vcl::EAssertionFailed naming unit "CTPUBLIC" and the entry point.
 void Initialization();
-// Unit end: nothing; the library is released by the exit action registered at load.
+// Unit end: nothing; the library is released by the exit action registered at load,
+// which nulls the entry-point variables.
 void Finalization();
 
 } // namespace Ctpublic

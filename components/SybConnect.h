@@ -3,9 +3,11 @@
 // live connections that queries search by name.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "binding/Cspublic.h"
 #include "binding/Cstypes.h"
@@ -129,6 +131,12 @@ public:
 
     // Reads and empties the connection's message queue, offering server messages
     // to the handlers; raises the joined texts of unhandled errors.
+    // The queue is read in full and cleared before the first handler runs, so a
+    // handler may run a query on this connection (its failure raises inside the
+    // handler, and it never sees these messages again), Disconnect or change a
+    // login property: each message is offered once, and a client-library error
+    // read before such a reconnect does not drop the new login. When a handler
+    // raises, the messages after its own wait for the next check.
     void CheckMessages();
     // CheckMessages when a library call did not succeed.
     void CSCHECK(CS_RETCODE rc);
@@ -177,6 +185,9 @@ public:
     CS_CONTEXT* GetContext() const { return FContext; }
     // Null whenever the connection is released.
     CS_CONNECTION* GetConnection() const { return FConnection; }
+    // Changes each time the library connection is released, so that a login
+    // is told from a later one whose handle has the same address.
+    uint32_t GetLoginSerial() const { return FLoginSerial; }
     vcl::TCriticalSection& GetLock() { return *FLock; }
     // Asks the client library whether the login is still alive. A connection the
     // library reports dead (the server went away without a word) is released as
@@ -208,12 +219,28 @@ private:
     void ReleaseContext();
     void RegisterConnection();
     void UnregisterConnection();
+    // Disconnects (events included, their exceptions swallowed) and releases
+    // what a broken login left: no library handle remains.
+    void ReleaseAtEnd();
+    // The unit's end logs every live connection out before the libraries go.
+    friend void Finalization();
+
+    // Messages read from the queue of connection handle Of (and cleared there)
+    // that were not yet dispatched when a handler raised; the next check on
+    // the same handle dispatches them first.
+    struct TUndelivered {
+        CS_CONNECTION* Of = nullptr;
+        std::vector<Cspublic::CS_SERVERMSG> Server;
+        std::vector<Cspublic::CS_CLIENTMSG> Client;
+    };
+    TUndelivered FUndelivered;
 
     std::unique_ptr<vcl::TCriticalSection> FLock;
     CS_CONTEXT* FContext = nullptr;
     CS_CONNECTION* FConnection = nullptr;
     // The library connection is logged in (ct_connect succeeded, not yet closed).
     bool FLoginOpen = false;
+    uint32_t FLoginSerial = 0;
     TSybQuery* FActiveQuery = nullptr;
     CS_INT FDateFormat = 0;
     vcl::TObject* FOptionsForm = nullptr;
@@ -250,7 +277,10 @@ TSybConnect* FindConnection(const std::string& name);
 // The same, and the found connection's ActiveQuery becomes asking.
 TSybConnect* FindConnectionByName(const std::string& name, TSybQuery* asking);
 
-// Unit start (creates the registry, once) and end (destroys it).
+// Unit start (creates the registry, once) and end (disconnects every live
+// connection, firing OnDisconnect, then destroys the registry). A connection
+// that outlives the end holds no library handle; its Connect raises
+// "The Open Client CT-Library is not loaded (...)" once the libraries are gone.
 void Initialization();
 void Finalization();
 

@@ -16,17 +16,21 @@ TSybConnect::TSybConnect(vcl::TComponent* AOwner) : vcl::TComponent(RequireRegis
 }
 
 TSybConnect::~TSybConnect() {
+    ReleaseAtEnd();
+    UnregisterConnection();
+    FLock.reset();
+}
+
+void TSybConnect::ReleaseAtEnd() {
     try {
-        SetConnected(false);
+        Disconnect();
     } catch (...) {
-        // A destructor cannot pass the handler's exception on; Disconnect has
-        // released everything before it let the exception go.
+        // Neither a destructor nor the package's end can pass an OnDisconnect
+        // handler's exception on; Disconnect released everything before it.
     }
     // What a connection the library broke left behind.
     ReleaseConnection();
     ReleaseContext();
-    UnregisterConnection();
-    FLock.reset();
 }
 
 void TSybConnect::SetConnected(bool Value) {

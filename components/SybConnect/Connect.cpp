@@ -30,10 +30,16 @@ template <typename Names>
     throw vcl::Exception(vcl::Format("The Open Client entry point %s is not bound", {name}));
 }
 
+[[noreturn]] void Released(const char* library) {
+    throw vcl::Exception(vcl::Format("The Open Client %s is not loaded (released when the package ended)", {library}));
+}
+
 // Without this check a missing library would be called through null pointers.
 void CheckClientLibraries() {
     if (!Cspublic::csDLLLoaded) NotLoaded("CS-Library", Cspublic::CSLibraryFileNames);
     if (!Ctpublic::ctDLLLoaded) NotLoaded("CT-Library", Ctpublic::CTLibraryFileNames);
+    if (Cspublic::csDLLReleased) Released("CS-Library");
+    if (Ctpublic::ctDLLReleased) Released("CT-Library");
 #define KESTREL_NEED(unit, fn) \
     if (!unit::fn) MissingEntry(#fn)
     KESTREL_NEED(Cspublic, cs_ctx_alloc);
@@ -151,6 +157,8 @@ void TSybConnect::ReleaseConnection() {
     }
     Ctpublic::ct_con_drop(FConnection);
     FConnection = nullptr;
+    ++FLoginSerial;
+    FUndelivered = {}; // they went with the login
 }
 
 bool TSybConnect::ReleaseIfDead() {

@@ -31,6 +31,11 @@
 //   feed, then the diagnostic texts), so they never surface in a later,
 //   unrelated execution;
 // - the joined diagnostic texts of unhandled server errors (CheckMessages);
+// - "Connection "%s" was closed while a query ran on it" when a message
+//   handler disconnected or logged in anew before the results were read;
+// - "Connection "%s" is busy with the results of another query" for a query
+//   run from a message handler while the execution that fed the handler still
+//   reads results on the same connection (nothing is sent);
 // - column description, row decoding and parameter rendering errors, and
 //   whatever an OnNewDataSet handler raises, unchanged;
 // - opening a result-set query outside its master's execution raises
@@ -114,9 +119,9 @@ public:
     // --- execution -------------------------------------------------------------
     // Close, Open, Close: runs the statement and leaves the query closed.
     void ExecSQL();
-    // The connection to use when the code runs inside a library (vcl::IsLibrary);
-    // it must stay a live TSybConnect while the query uses it. Not owned.
-    void SetExternalConnect(void* Connect) { FExternalConnect = static_cast<TSybConnect*>(Connect); }
+    // The connection to use when the code runs inside a library (vcl::IsLibrary):
+    // a TSybConnect, not owned. The query forgets it when it is destroyed.
+    void SetExternalConnect(void* Connect);
     // The registry's find by name; the found connection's ActiveQuery becomes
     // this query.
     TSybConnect* GetCTLibConnectionByName(const std::string& Name);
@@ -136,7 +141,7 @@ public:
     int GetResultSetQueryCount() const { return FResultSetQueries ? static_cast<int>(FResultSetQueries->size()) : 0; }
     TSybQuery* GetResultSetQuery(int Index) const;
     // The connection of the current or last execution (the master's for a
-    // result-set query); none before the first.
+    // result-set query); none before the first and once it was destroyed.
     TSybConnect* GetConnectionInUse() const;
     // The command of the running execution; none outside one.
     Cstypes::CS_COMMAND* GetCommand() const { return FCommand; }
@@ -207,6 +212,10 @@ private:
     void ReadStatusResult();
     // Whether the command's connection is still the one it was allocated on.
     bool CommandConnectionLive() const;
+    // Connections are held with a free notification, so a destroyed one is
+    // forgotten at once.
+    void SetConnectionInUse(TSybConnect* Value);
+    void Watch(TSybConnect* Old, TSybConnect* New);
 
     std::vector<std::unique_ptr<SybDataSet::TBTFetchField>> FParamFields;
     std::unique_ptr<vcl::TStringList> FSQL;
@@ -225,6 +234,8 @@ private:
     Cstypes::CS_COMMAND* FCommand = nullptr;
     // The connection handle the command was allocated on.
     Cstypes::CS_CONNECTION* FCommandConnection = nullptr;
+    // The connection's login serial then.
+    uint32_t FCommandLogin = 0;
     Cstypes::CS_INT FReturnStatus = 0;
     bool FReadOnly = false;
     bool FDeclaredSorted = false;

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "components/SybConnect.h"
 
 namespace SybConnect {
@@ -12,7 +14,23 @@ void Initialization() {
     CTLibConnections = new vcl::TThreadList;
 }
 
+// The libraries are released right after this unit ends: every live connection
+// logs out now, while they are still there, and holds no library handle after.
 void Finalization() {
+    if (!CTLibConnections) return;
+    std::vector<void*> live;
+    {
+        vcl::TThreadListLock list(*CTLibConnections);
+        live = list->Items();
+    }
+    for (void* item : live) {
+        {
+            // An OnDisconnect handler may have destroyed one of the others.
+            vcl::TThreadListLock list(*CTLibConnections);
+            if (list->IndexOf(item) < 0) continue;
+        }
+        static_cast<TSybConnect*>(item)->ReleaseAtEnd();
+    }
     delete CTLibConnections;
     CTLibConnections = nullptr;
 }

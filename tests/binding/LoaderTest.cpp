@@ -245,13 +245,13 @@ int EarlierExitRuns = 0;
 void EarlierExit() { ++EarlierExitRuns; }
 } // namespace
 
-TEST(BindingLoader, ExitChainReleasesCtBeforeCsOnceAndKeepsTheVariables) {
+TEST(BindingLoader, ExitChainReleasesCtBeforeCsOnceAndNullsTheVariables) {
     TScriptedLoader loader;
     loader.Results = {{"libsybcs64.so", 0x1000}, {"libsybct64.so", 0x2000}};
     vcl::ExitProc = EarlierExit; // an action registered before the binding started
     StartBinding();
-    const auto csBefore = CsEntryPoints();
-    const auto ctBefore = CtEntryPoints();
+    EXPECT_FALSE(Cspublic::csDLLReleased);
+    EXPECT_FALSE(Ctpublic::ctDLLReleased);
 
     vcl::RunExitProcs();
     EXPECT_EQ(loader.Frees, (std::vector<HMODULE>{0x2000, 0x1000}));
@@ -261,10 +261,14 @@ TEST(BindingLoader, ExitChainReleasesCtBeforeCsOnceAndKeepsTheVariables) {
     vcl::RunExitProcs();
     EXPECT_EQ(loader.Frees.size(), 2u);
 
+    // Nothing can call into a released library: the flags say it was loaded
+    // and is gone, and every variable is null.
     EXPECT_TRUE(Cspublic::csDLLLoaded);
     EXPECT_TRUE(Ctpublic::ctDLLLoaded);
-    EXPECT_EQ(CsEntryPoints(), csBefore);
-    EXPECT_EQ(CtEntryPoints(), ctBefore);
+    EXPECT_TRUE(Cspublic::csDLLReleased);
+    EXPECT_TRUE(Ctpublic::ctDLLReleased);
+    EXPECT_EQ(NullCount(CsEntryPoints()), 22);
+    EXPECT_EQ(NullCount(CtEntryPoints()), 48);
 }
 
 TEST(BindingLoader, CsLibraryAloneIsReleasedWhenCtLibraryIsMissing) {

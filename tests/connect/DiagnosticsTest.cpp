@@ -127,9 +127,12 @@ TEST_F(DiagnosticsTest, ErrorsJoinAndABrokenConnectionIsReleasedWithoutTheContex
     ASSERT_TRUE(FakeOC::Find("ct_close"));
     EXPECT_EQ(FakeOC::Find("ct_close")->Args[1], "-99999");
     EXPECT_EQ(FakeOC::Count("ct_con_drop"), 1);
-    for (const auto& call : FakeOC::Calls("ct_diag")) {
-        EXPECT_NE(call.Args[1], std::to_string(CS_CLEAR)) << "queue cleared after the connection went";
-        EXPECT_FALSE(call.Args[2] == std::to_string(CS_CLIENTMSG_TYPE) && call.Args[3] == "2") << "read on";
+    // The queue was read in full and cleared first; nothing touched it after
+    // the connection went.
+    bool dropped = false;
+    for (const auto& call : FakeOC::Calls()) {
+        if (call.Name == "ct_con_drop") dropped = true;
+        EXPECT_FALSE(dropped && call.Name == "ct_diag") << "read after the connection went";
     }
 
     FakeOC::ClearLog();
@@ -197,20 +200,64 @@ INSTANTIATE_TEST_SUITE_P(Reads, ReadFailureTest,
                                            ReadFailure{"ClientCount", 3}, ReadFailure{"ClientMessage", 4}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(DiagnosticsTest, AHandlerThatRaisesLeavesTheQueueForTheNextCheck) {
+TEST_F(DiagnosticsTest, AClientErrorReadBeforeAHandlerLoggedInAnewLeavesTheNewLoginAlone) {
+    int heard = 0;
+    c->SetOnServerError([&](const TSybMessage&, bool& handled) {
+        ++heard;
+        handled = true;
+        c->SetUserName(c->GetUserName() + "x"); // reconnects
+    });
+    FakeOC::PostServerMessage(ServerMsg(1, 16, "one"));
+    FakeOC::PostClientMessage(ClientMsg(20017, 9, "EOF"));
+    CS_CONNECTION* const before = c->GetConnection();
+    EXPECT_EQ(Check(), "Client library error 20017, severity 9, number 49, origin 0, layer 0 EOF");
+    EXPECT_EQ(heard, 1);
+    // The broken login went with the reconnect; the new one is not dropped.
+    EXPECT_TRUE(c->GetConnected());
+    EXPECT_NE(c->GetConnection(), nullptr);
+    EXPECT_NE(c->GetConnection(), before);
+    EXPECT_EQ(FakeOC::Count("ct_con_drop"), 1);
+    EXPECT_EQ(Check(), "");
+}
+
+TEST_F(DiagnosticsTest, AQueryRunFromAHandlerRaisesItsOwnErrorsAndNeverSeesTheMessageAgain) {
+    std::vector<std::string> heard, nested;
+    c->SetOnServerMessage([&](const TSybMessage& m, bool&) {
+        heard.push_back(m.GetText());
+        if (heard.size() > 3) return; // a bound against a handler fed the same message forever
+        SybConnect::TSybQuery q(nullptr);
+        q.SetDatabaseName(c->GetDatabaseName());
+        q.GetSQL()->SetText("select * from no_such_table");
+        FakeOC::QueueServerMessage("ct_send", FakeOC::Count("ct_send") + 1, ServerMsg(208, 16, "not found"));
+        try {
+            q.ExecSQL();
+        } catch (const vcl::Exception& e) {
+            nested.push_back(e.Message());
+        }
+    });
+    FakeOC::PostServerMessage(ServerMsg(0, 10, "outer note"));
+    EXPECT_EQ(Check(), "");
+    EXPECT_EQ(heard, std::vector<std::string>{"outer note"});
+    EXPECT_EQ(nested, std::vector<std::string>{"Message 208,Level 16: not found"});
+    EXPECT_TRUE(c->GetConnected());
+}
+
+TEST_F(DiagnosticsTest, AHandlerThatRaisesLeavesTheRestForTheNextCheck) {
     c->SetOnServerError([](const TSybMessage& m, bool&) { throw vcl::Exception("handler: " + m.GetText()); });
     FakeOC::PostServerMessage(ServerMsg(1, 16, "one"));
     FakeOC::PostServerMessage(ServerMsg(2, 16, "two"));
     FakeOC::PostClientMessage(ClientMsg(20017, 9, "EOF"));
     EXPECT_EQ(Check(), "handler: one");
     EXPECT_TRUE(c->GetConnected());
-    EXPECT_EQ(FakeOC::QueuedServerMessages(), 2);
-    EXPECT_EQ(FakeOC::QueuedClientMessages(), 1);
 
+    // The message the handler raised on is not offered again; the rest is,
+    // before anything queued since.
+    FakeOC::PostServerMessage(ServerMsg(3, 16, "three"));
     c->SetOnServerError(nullptr);
     EXPECT_EQ(Check(),
-              "Message 1,Level 16: one;\nMessage 2,Level 16: two;\n"
+              "Message 2,Level 16: two;\nMessage 3,Level 16: three;\n"
               "Client library error 20017, severity 9, number 49, origin 0, layer 0 EOF");
+    EXPECT_FALSE(c->GetConnected());
 }
 
 // ------------------------------------------------------------ message objects

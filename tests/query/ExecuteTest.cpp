@@ -249,5 +249,28 @@ TEST_F(ExecuteTest, ChangeDatabaseSendsUseWithTheNameAsStoredAndNothingForABlank
     ExpectRestored();
 }
 
+TEST_F(ExecuteTest, ADestroyedConnectionIsForgottenByTheQueriesThatUsedIt) {
+    FakeOC::SetDateFormat(2); // day month year
+    const vcl::TDateTime moment = vcl::EncodeDate(2001, 1, 3) + vcl::EncodeTime(14, 5, 9, 7);
+    TSybQuery* q = NewQuery("select :d");
+    q->ParamByName("d")->SetAsDateTime(moment);
+    q->ExecSQL();
+    ASSERT_EQ(q->GetConnectionInUse(), Conn.get());
+    EXPECT_EQ(q->GetSQLText(), "select \"03.01.2001 14:05:09:7\"\r\n");
+
+    TSybQuery* external = NewQuery("select 1");
+    external->SetExternalConnect(Conn.get());
+
+    Conn.reset();
+    // Without a connection literals take the default order, month day year.
+    EXPECT_EQ(q->GetConnectionInUse(), nullptr);
+    EXPECT_EQ(q->GetSQLText(), "select \"01.03.2001 14:05:09:7\"\r\n");
+    EXPECT_EQ(q->ParamStrValue(*q->ParamByName("d")), "\"01.03.2001 14:05:09:7\"");
+    EXPECT_EQ(q->DateTimeAsString(moment), "01.03.2001 14:05:09:7");
+    // Inside a library the forgotten external connection is no connection.
+    vcl::IsLibrary = true;
+    EXPECT_THROW(external->ExecSQL(), vcl::Exception);
+}
+
 } // namespace
 } // namespace QueryTests

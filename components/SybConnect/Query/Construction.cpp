@@ -60,6 +60,44 @@ TSybQuery* TSybQuery::GetResultSetQuery(int Index) const {
     return (*FResultSetQueries)[static_cast<size_t>(Index)];
 }
 
+namespace {
+class TLocked {
+public:
+    explicit TLocked(TSybConnect& connection) : FLock(connection.GetLock()) { FLock.Enter(); }
+    ~TLocked() { FLock.Leave(); }
+    TLocked(const TLocked&) = delete;
+    TLocked& operator=(const TLocked&) = delete;
+
+private:
+    vcl::TCriticalSection& FLock;
+};
+} // namespace
+
+// Queries of other threads register with the same connection: its lock
+// guards its notification list.
+void TSybQuery::Watch(TSybConnect* Old, TSybConnect* New) {
+    if (New) {
+        TLocked lock(*New);
+        New->FreeNotification(this);
+    }
+    if (Old && Old != New && Old != FConnectionInUse && Old != FExternalConnect) {
+        TLocked lock(*Old);
+        Old->RemoveFreeNotification(this);
+    }
+}
+
+void TSybQuery::SetConnectionInUse(TSybConnect* Value) {
+    TSybConnect* old = FConnectionInUse;
+    FConnectionInUse = Value;
+    Watch(old, Value);
+}
+
+void TSybQuery::SetExternalConnect(void* Connect) {
+    TSybConnect* old = FExternalConnect;
+    FExternalConnect = static_cast<TSybConnect*>(Connect);
+    Watch(old, FExternalConnect);
+}
+
 TSybConnect* TSybQuery::GetConnectionInUse() const {
     return FMaster ? FMaster->GetConnectionInUse() : FConnectionInUse;
 }

@@ -39,6 +39,10 @@ public:
         FConnection.GetLock().Leave();
     }
 
+    // The query whose execution this one is nested in (a handler of it ran
+    // this one), if any.
+    TSybQuery* Outer() const { return FPreviousActive; }
+
     // A login run from here ends with its own "use" execution, which gives
     // the slot back to us; take it again all the same.
     void Reclaim() {
@@ -84,7 +88,8 @@ bool TSybQuery::CommandConnectionLive() const {
     const TSybQuery& executing = FMaster ? *FMaster : *this;
     const TSybConnect* connection = executing.FConnectionInUse;
     return connection && executing.FCommandConnection && connection->GetConnected() &&
-           connection->GetConnection() == executing.FCommandConnection;
+           connection->GetConnection() == executing.FCommandConnection &&
+           connection->GetLoginSerial() == executing.FCommandLogin;
 }
 
 void TSybQuery::OpenCursor(bool /*InfoQuery*/) {
@@ -139,7 +144,7 @@ void TSybQuery::ExecuteStatement() {
 
     const bool external = vcl::IsLibrary && FExternalConnect;
     TSybConnect* connection = external ? FExternalConnect : FindConnection(FDatabaseName);
-    FConnectionInUse = connection;
+    SetConnectionInUse(connection);
     if (!connection)
         throw vcl::Exception(vcl::Format("Sybase connection named \"%s\" not found", {FDatabaseName}));
 
@@ -150,6 +155,14 @@ void TSybQuery::ExecuteStatement() {
         if (!connection->GetConnected())
             throw vcl::Exception(vcl::Format("Could not open sybase connection \"%s\"", {FDatabaseName}));
     }
+    // A message handler of a query still reading its results runs this one:
+    // the server takes no new command before those results end, and the
+    // library would give up on the login under the outer query.
+    if (const TSybQuery* outer = execution.Outer();
+        outer && outer->FCommand && outer->FCommandConnection == connection->GetConnection() &&
+        outer->FCommandLogin == connection->GetLoginSerial())
+        throw vcl::Exception(vcl::Format("Connection \"%s\" is busy with the results of another query",
+                                         {connection->GetDatabaseName()}));
     execution.Busy();
     try {
         FCommand = nullptr;
@@ -160,6 +173,7 @@ void TSybQuery::ExecuteStatement() {
         }
         FCommand = command;
         FCommandConnection = connection->GetConnection();
+        FCommandLogin = connection->GetLoginSerial();
 
         std::string text = GetSQLText();
         if (Ctpublic::ct_command(FCommand, CS_LANG_CMD, text.data(), static_cast<CS_INT>(text.size()), CS_UNUSED) !=

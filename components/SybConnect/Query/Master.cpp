@@ -23,7 +23,10 @@ void TSybQuery::SetMaster(TSybQuery* Value) {
 
 void TSybQuery::Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) {
     SybDataSet::TSybDataSet::Notification(AComponent, Operation);
-    if (Operation == vcl::opRemove && FMaster && AComponent == FMaster) SetMaster(nullptr);
+    if (Operation != vcl::opRemove || !AComponent) return;
+    if (FMaster && AComponent == FMaster) SetMaster(nullptr);
+    if (AComponent == FConnectionInUse) FConnectionInUse = nullptr;
+    if (AComponent == FExternalConnect) FExternalConnect = nullptr;
 }
 
 } // namespace SybConnect

@@ -12,10 +12,18 @@ using QueryInternal::ExecFailed;
 
 void TSybQuery::ResultWalk() {
     TSybConnect& connection = *FConnectionInUse;
+    // A message handler may disconnect or log in anew: the command then belongs
+    // to a login that is gone, and nothing more can be read from it.
+    const auto checkMessages = [&] {
+        connection.CheckMessages();
+        if (!CommandConnectionLive())
+            throw vcl::Exception(
+                vcl::Format("Connection \"%s\" was closed while a query ran on it", {connection.GetDatabaseName()}));
+    };
     CS_INT type = 0;
     CS_RETCODE rc;
     while ((rc = Ctpublic::ct_results(FCommand, &type)) == CS_SUCCEED) {
-        connection.CheckMessages();
+        checkMessages();
         switch (type) {
         case CS_ROW_RESULT:
             DealOutRowResult();
@@ -37,6 +45,7 @@ void TSybQuery::ResultWalk() {
         }
     }
     if (rc != CS_END_RESULTS) ExecFailed("Result pending operation failed");
+    // Every result is read: a handler may end the login now.
     connection.CheckMessages();
 }
 
