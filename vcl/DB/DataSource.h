@@ -54,6 +54,9 @@ private:
     void DataEvent(TDataEvent Event, intptr_t Info);
     void NotifyDataLinks(TDataEvent Event, intptr_t Info);
     void UpdateState();
+    // The dataset is being destroyed and has let go of this source: go
+    // inactive, telling links and OnStateChange; nothing they raise escapes.
+    void DataSetDestroyed() noexcept;
     void AddDataLink(TDataLink* Link);
     void RemoveDataLink(TDataLink* Link);
 
