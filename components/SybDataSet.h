@@ -14,7 +14,8 @@
 //                  1-based position as last read while browsing, -1 else),
 //                  bookmark flag (1 byte), 3 reserved bytes;
 //   calculated     CalcFieldsSize() bytes, a slot per calculated/lookup field
-//                  at the framework's Offset.
+//                  at the framework's Offset, as wide as a data slot of its
+//                  type (CalcFieldDataSize).
 // Integers and doubles are little-endian and unaligned (use memcpy).
 //
 // Blob values live outside the buffers. A blob slot's 4 data bytes hold a
@@ -163,6 +164,10 @@ public:
     vcl::TStream* CreateBlobStream(vcl::TField* Field, vcl::TBlobStreamMode Mode) override;
     // Zeroes the calculated area so every calculated field starts null.
     void ClearCalcFields(TRecordBuffer Buffer) override;
+    // A calculated slot is as wide as a data slot of the field's type
+    // (GetFieldSize). Blob-reference types cannot be calculated: nothing would
+    // own the blob.
+    int CalcFieldDataSize(const vcl::TField* Field) const override;
 
     // --- record store ----------------------------------------------------------
     // The field's slot (its flag byte) in Buffer; none for no buffer or a data

@@ -252,6 +252,11 @@ protected:
     virtual void DoOnCalcFields();
     virtual void DoOnNewRecord();
     virtual void RefreshInternalCalcFields(TRecordBuffer Buffer);
+    // Bytes the calculated area keeps for a calculated or lookup field's value,
+    // after its null-flag byte: exactly what the descendant's field access
+    // copies for it. Base: the field's DataSize. 0 or less: the field cannot
+    // be calculated here.
+    virtual int CalcFieldDataSize(const TField* Field) const;
     void SetState(TDataSetState Value);
     void SetBookmarkSize(int Value) { FBookmarkSize = Value; }
     void CheckActive();
