@@ -196,5 +196,19 @@ TEST(DataSource, DestructionLetsGoOfEveryLinkWithoutRaising) {
     }
 }
 
+TEST(DataSource, AStateHandlerThatRaisesOnCloseStillLetsTheCursorClose) {
+    auto ds = MakeRows(3);
+    TDataSource source(nullptr);
+    source.SetDataSet(ds.get());
+    source.OnStateChange = [&](TObject*) {
+        if (source.State() == dsInactive) throw Exception("handler raised");
+    };
+    EXPECT_THROW(ds->Close(), Exception);
+    EXPECT_FALSE(ds->Active());
+    EXPECT_EQ(ds->Count("close"), 1);
+    ds->Open(); // the cursor was closed, so it opens afresh
+    EXPECT_EQ(ds->Count("open"), 1);
+}
+
 } // namespace
 } // namespace kestrel_test
