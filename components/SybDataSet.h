@@ -164,10 +164,6 @@ public:
     vcl::TStream* CreateBlobStream(vcl::TField* Field, vcl::TBlobStreamMode Mode) override;
     // Zeroes the calculated area so every calculated field starts null.
     void ClearCalcFields(TRecordBuffer Buffer) override;
-    // A calculated slot is as wide as a data slot of the field's type
-    // (GetFieldSize). Blob-reference types cannot be calculated: nothing would
-    // own the blob.
-    int CalcFieldDataSize(const vcl::TField* Field) const override;
 
     // --- record store ----------------------------------------------------------
     // The field's slot (its flag byte) in Buffer; none for no buffer or a data
@@ -242,6 +238,10 @@ protected:
     void InternalLast() override;
     void InternalOpen() override;
     bool IsCursorOpen() override { return FCursorOpen; }
+    // A calculated slot is as wide as a data slot of the field's type
+    // (GetFieldSize). Blob-reference types cannot be calculated: nothing would
+    // own the blob.
+    int CalcFieldDataSize(const vcl::TField* Field) const override;
 
     // Runs the statement and fills the store; nothing here.
     virtual void InternalExec() {}
