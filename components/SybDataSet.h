@@ -14,7 +14,8 @@
 //                  1-based position as last read while browsing, -1 else),
 //                  bookmark flag (1 byte), 3 reserved bytes;
 //   calculated     CalcFieldsSize() bytes, a slot per calculated/lookup field
-//                  at the framework's Offset.
+//                  at the framework's Offset, as wide as a data slot of its
+//                  type (CalcFieldDataSize).
 // Integers and doubles are little-endian and unaligned (use memcpy).
 //
 // Blob values live outside the buffers. A blob slot's 4 data bytes hold a
@@ -243,6 +244,10 @@ protected:
     void InternalLast() override;
     void InternalOpen() override;
     bool IsCursorOpen() override { return FCursorOpen; }
+    // A calculated slot is as wide as a data slot of the field's type
+    // (GetFieldSize). Blob-reference types cannot be calculated: nothing would
+    // own the blob.
+    int CalcFieldDataSize(const vcl::TField* Field) const override;
 
     // Runs the statement and fills the store; nothing here.
     virtual void InternalExec() {}

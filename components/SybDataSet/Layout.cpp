@@ -99,6 +99,11 @@ char* TSybDataSet::GetFieldPointer(TRecordBuffer Buffer, const TField* Field) co
     return Buffer + FFieldOffsets[0] + Field->Offset();
 }
 
+int TSybDataSet::CalcFieldDataSize(const TField* Field) const {
+    if (IsBlobSlotType(Field->DataType())) return 0;
+    return GetFieldSize(Field->DataType(), Field->Size());
+}
+
 void TSybDataSet::InternalInitRecord(TRecordBuffer Buffer) {
     std::memset(Buffer, 0, static_cast<size_t>(FRecordSize));
     SetRecordNumber(Buffer, -1);

@@ -192,5 +192,81 @@ TEST_F(RecordAccessTest, CachedUpdatesIsTheNegationOfReadOnly) {
     EXPECT_EQ(F("ID")->AsInteger(), 11);
 }
 
+// A caller's buffer of exactly a field's DataSize: reading never writes past
+// it (checked on the heap for the sanitizer and with guard bytes without it),
+// and writing never reads past it.
+void ExpectDataWithinDataSize(vcl::TField* Field, bool Write) {
+    SCOPED_TRACE(Field->FieldName());
+    const size_t size = static_cast<size_t>(std::max(Field->DataSize(), 0));
+    std::unique_ptr<char[]> exact(new char[size]());
+    Field->GetData(exact.get());
+    constexpr size_t guard = 16;
+    std::vector<char> guarded(size + guard, '\xA5');
+    Field->GetData(guarded.data());
+    EXPECT_EQ(std::memcmp(guarded.data(), exact.get(), size), 0);
+    for (size_t i = size; i < guarded.size(); ++i) ASSERT_EQ(guarded[i], '\xA5') << "byte " << i;
+    if (!Write) return;
+    const std::string before = Field->AsString();
+    Field->SetData(exact.get());
+    EXPECT_EQ(Field->AsString(), before);
+}
+
+TEST_F(RecordAccessTest, FieldDataStaysWithinTheSizeTheFieldReports) {
+    FakeOC::QueueResults(FakeOC::Select(
+        {Column::Of("BIN", CS_BINARY_TYPE, 4), Column::Of("NAME", CS_CHAR_TYPE, 10), Column::Of("ID", CS_INT_TYPE),
+         Column::Of("SI", CS_SMALLINT_TYPE), Column::Of("F", CS_FLOAT_TYPE), Column::Of("DT", CS_DATETIME_TYPE),
+         Column::Of("B", CS_BIT_TYPE), Column::Of("M", CS_TEXT_TYPE, 100)},
+        {{Value::Binary(std::string_view("\x01\x02\x03\x04", 4)), Value::Char("abcdefghij"), Value::Int(7),
+          Value::SmallInt(-2), Value::Float(2.5), Value::DateTime(36525, 300), Value::Bit(true), Value::Text("memo")}}));
+    Q->Open();
+    EXPECT_EQ(F("BIN")->DataSize(), 4);
+    EXPECT_EQ(F("M")->DataSize(), 0);
+    Q->Edit();
+    for (int i = 0; i < Q->FieldCount(); ++i) {
+        vcl::TField* f = Q->Fields()->Fields(i);
+        ExpectDataWithinDataSize(f, !f->IsBlob());
+    }
+    char bin[4];
+    ASSERT_TRUE(F("BIN")->GetData(bin));
+    EXPECT_EQ(std::string(bin, 4), std::string("\x01\x02\x03\x04", 4));
+    EXPECT_EQ(F("NAME")->AsString(), "abcdefghij");
+    EXPECT_EQ(F("M")->AsString(), "memo");
+    Q->Post();
+    EXPECT_EQ(F("NAME")->AsString(), "abcdefghij");
+}
+
+// Calculated date and time fields take the store's 8-byte date slots: the
+// calculated area has room for them, so neither the field after one nor the
+// end of the record is overwritten.
+TEST_F(RecordAccessTest, CalculatedDateAndTimeFieldsKeepToTheirSlots) {
+    auto add = [this](vcl::TField* f, const char* name, vcl::TFieldKind kind) {
+        f->SetFieldName(name);
+        f->SetFieldKind(kind);
+        f->SetDataSet(Q);
+        return f;
+    };
+    add(new vcl::TIntegerField(Q), "ID", vcl::fkData);
+    vcl::TField* date = add(new vcl::TDateField(Q), "D", vcl::fkCalculated);
+    vcl::TField* tens = add(new vcl::TIntegerField(Q), "N", vcl::fkCalculated);
+    vcl::TField* time = add(new vcl::TTimeField(Q), "T", vcl::fkCalculated);
+    Q->OnCalcFields = [&](vcl::TDataSet*) {
+        tens->SetAsInteger(F("ID")->AsInteger() * 10);
+        date->SetAsDateTime(vcl::EncodeDate(2001, 2, 3));
+        time->SetAsDateTime(vcl::EncodeTime(4, 5, 6, 0));
+    };
+    FakeOC::QueueResults(FakeOC::Select({Column::Of("ID", CS_INT_TYPE)}, {{Value::Int(1)}, {Value::Int(2)}}));
+    Q->Open();
+    int id = 0;
+    for (Q->First(); !Q->Eof(); Q->Next()) {
+        ++id;
+        EXPECT_EQ(tens->AsInteger(), id * 10);
+        EXPECT_EQ(date->AsDateTime(), vcl::EncodeDate(2001, 2, 3));
+        EXPECT_EQ(time->AsDateTime(), vcl::EncodeTime(4, 5, 6, 0));
+        ExpectDataWithinDataSize(date, false);
+        ExpectDataWithinDataSize(time, false);
+    }
+    EXPECT_EQ(id, 2);
+}
+
 } // namespace
 } // namespace QueryTests

@@ -81,6 +81,80 @@ TEST(Layout, SlotsInfoBlockAndCalculatedArea) {
     c.Free(cb);
 }
 
+// Every calculated slot is exactly as wide as what field access copies in and
+// out of it, for every field type; a value written into one calculated field
+// never reaches the next one, nor past the record when it is the last.
+TEST(Layout, CalculatedSlotsAreAsWideAsFieldAccessCopies) {
+#if KESTREL_VCL_VERSION >= 5
+    constexpr TFieldType lastType = ftGuid;
+#else
+    constexpr TFieldType lastType = ftDataSet;
+#endif
+    int checked = 0;
+    for (int t = ftUnknown; t <= lastType; ++t) {
+        const auto type = static_cast<TFieldType>(t);
+        TFieldClass make = DefaultFieldClass(type);
+        if (!make) continue;
+        for (bool valueLast : {false, true}) {
+            SCOPED_TRACE(std::string(FieldTypeName(type)) + (valueLast ? ", last" : ", first"));
+            TTestStore s;
+            s.SetName("Calc");
+            SetupIdName(s, 2);
+            auto* id = new TIntegerField(&s);
+            id->SetFieldName("ID");
+            id->SetDataSet(&s);
+            auto* name = new TStringField(&s);
+            name->SetSize(9);
+            name->SetFieldName("NAME");
+            name->SetDataSet(&s);
+            TField* value = make(&s);
+            value->SetFieldName("V");
+            value->SetFieldKind(fkCalculated);
+            if (type == ftString || type == ftFixedChar || type == ftWideString || type == ftBytes ||
+                type == ftVarBytes)
+                value->SetSize(5);
+            auto* guard = new TIntegerField(&s);
+            guard->SetFieldName("G");
+            guard->SetFieldKind(fkCalculated);
+            if (valueLast) {
+                guard->SetDataSet(&s);
+                value->SetDataSet(&s);
+            } else {
+                value->SetDataSet(&s);
+                guard->SetDataSet(&s);
+            }
+            const int32_t width = GetFieldSize(type, value->Size());
+            if (value->IsBlob() || type == ftVarBytes) {
+                // Their slots hold blob references, which a calculated area
+                // cannot own.
+                EXPECT_THROW(s.Open(), EDatabaseError);
+                EXPECT_FALSE(s.Active());
+                continue;
+            }
+            s.OnCalcFields = [&](TDataSet*) {
+                guard->SetAsInteger(0x5A5A5A5A);
+                std::vector<char> bytes(static_cast<size_t>(value->DataSize()) + FieldBufferSlack, '\x33');
+                value->SetData(bytes.data());
+            };
+            s.Open();
+            ASSERT_GT(width, 0);
+            const int valueOffset = valueLast ? 5 : 0;
+            EXPECT_EQ(value->Offset(), valueOffset);
+            EXPECT_EQ(guard->Offset(), valueLast ? 0 : 1 + width);
+            EXPECT_EQ(s.CalcFieldsSize(), 1 + width + 5);
+            EXPECT_EQ(s.GetRecordBufferSize(), s.FieldOffset(0) + s.CalcFieldsSize());
+            for (s.First(); !s.Eof(); s.Next()) {
+                EXPECT_FALSE(guard->IsNull());
+                EXPECT_EQ(guard->AsInteger(), 0x5A5A5A5A);
+                EXPECT_FALSE(value->IsNull());
+            }
+            s.Close();
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 2 * 16);
+}
+
 TEST(Layout, MoreColumnsThanTheClassicTableHold) {
     // The offset table is sized by the column count: column 300 has a slot.
     TTestStore s;

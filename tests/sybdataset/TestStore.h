@@ -4,6 +4,7 @@
 // from a fixture.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -90,8 +91,7 @@ public:
         if (!Field || !IsCursorOpen()) return false;
         char* slot = GetFieldPointer(GetActiveRecordBuffer(), Field);
         if (!slot) return false;
-        if (Buffer)
-            std::memcpy(Buffer, slot + 1, static_cast<size_t>(GetFieldSize(Field->DataType(), Field->Size())));
+        if (Buffer) std::memcpy(Buffer, slot + 1, ValueBytes(Field));
         return slot[0] != 0;
     }
     void SetFieldData(TField* Field, const void* Buffer) override {
@@ -99,7 +99,7 @@ public:
         char* slot = GetFieldPointer(GetActiveRecordBuffer(), Field);
         if (!slot) return;
         slot[0] = Buffer ? 1 : 0;
-        if (Buffer) std::memcpy(slot + 1, Buffer, static_cast<size_t>(GetFieldSize(Field->DataType(), Field->Size())));
+        if (Buffer) std::memcpy(slot + 1, Buffer, ValueBytes(Field));
         const TDataSetState s = State();
         if (s != dsCalcFields && s != dsFilter && s != dsNewValue) DataEvent(deFieldChange, reinterpret_cast<intptr_t>(Field));
     }
@@ -200,6 +200,11 @@ protected:
     }
 
 private:
+    // As the query: the slot width, never more than the field's DataSize.
+    static size_t ValueBytes(const TField* Field) {
+        const int width = GetFieldSize(Field->DataType(), Field->Size());
+        return static_cast<size_t>(std::max(0, std::min(width, Field->DataSize())));
+    }
     void TakeEditCopy() {
         DropEditCopy();
         FEditCopy = AllocRecordBuffer();

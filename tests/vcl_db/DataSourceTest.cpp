@@ -149,5 +149,66 @@ TEST(DataSource, FixedDataSourceCannotChange) {
     link.SetDataSourceFixed(false);
 }
 
+// Destruction never raises: a fixed link is let go, and hooks or handlers that
+// raise while being told do not stop the others from being told.
+TEST(DataSource, DestructionLetsGoOfEveryLinkWithoutRaising) {
+    class TRaisingLink : public TRecordingLink {
+    protected:
+        void ActiveChanged() override {
+            TRecordingLink::ActiveChanged();
+            if (!Active()) throw Exception("hook raised");
+        }
+    };
+    auto ds = MakeRows(3);
+    {
+        auto* source = new TDataSource(nullptr);
+        source->SetDataSet(ds.get());
+        TRecordingLink fixed;
+        TRaisingLink raising;
+        TRecordingLink plain;
+        fixed.SetDataSource(source);
+        fixed.SetDataSourceFixed(true);
+        raising.SetDataSource(source);
+        plain.SetDataSource(source);
+        EXPECT_THROW(fixed.SetDataSource(nullptr), EDatabaseError);
+        EXPECT_NO_THROW(delete source);
+        for (TRecordingLink* link : {&fixed, static_cast<TRecordingLink*>(&raising), &plain}) {
+            EXPECT_EQ(link->DataSource(), nullptr);
+            EXPECT_FALSE(link->Active());
+            EXPECT_EQ(link->Events.back(), "inactive");
+        }
+    }
+    {
+        TDataSource first(nullptr), second(nullptr);
+        first.SetDataSet(ds.get());
+        second.SetDataSet(ds.get());
+        first.OnStateChange = [](TObject*) { throw Exception("handler raised"); };
+        TRaisingLink raising;
+        TRecordingLink plain;
+        raising.SetDataSource(&first);
+        plain.SetDataSource(&second);
+        EXPECT_NO_THROW(ds.reset());
+        EXPECT_EQ(first.DataSet(), nullptr);
+        EXPECT_EQ(second.DataSet(), nullptr);
+        EXPECT_EQ(second.State(), dsInactive);
+        EXPECT_FALSE(raising.Active());
+        EXPECT_FALSE(plain.Active());
+    }
+}
+
+TEST(DataSource, AStateHandlerThatRaisesOnCloseStillLetsTheCursorClose) {
+    auto ds = MakeRows(3);
+    TDataSource source(nullptr);
+    source.SetDataSet(ds.get());
+    source.OnStateChange = [&](TObject*) {
+        if (source.State() == dsInactive) throw Exception("handler raised");
+    };
+    EXPECT_THROW(ds->Close(), Exception);
+    EXPECT_FALSE(ds->Active());
+    EXPECT_EQ(ds->Count("close"), 1);
+    ds->Open(); // the cursor was closed, so it opens afresh
+    EXPECT_EQ(ds->Count("open"), 1);
+}
+
 } // namespace
 } // namespace kestrel_test

@@ -329,6 +329,47 @@ TEST(CalculatedFields, LookupFieldsTakeTheirValueFromTheLookupDataSet) {
     EXPECT_EQ(name->FieldNo(), -1);
 }
 
+TEST(CalculatedFields, ALookupDataSetThatIsDestroyedIsForgotten) {
+    auto customers = MakeRows(3);
+    TMemDataSet orders(nullptr, {{"NO", ftInteger}, {"CUST", ftInteger}});
+    orders.SetName("Orders");
+    orders.FieldDefs()->Update();
+    for (int i = 0; i < orders.FieldDefs()->Count(); ++i) orders.FieldDefs()->Items(i)->CreateField(&orders);
+    auto* name = new TStringField(&orders);
+    name->SetFieldName("CUSTNAME");
+    name->SetFieldKind(fkLookup);
+    name->SetDataSet(&orders);
+    name->SetLookupDataSet(customers.get());
+    name->SetKeyFields("CUST");
+    name->SetLookupKeyFields("ID");
+    name->SetLookupResultField("NAME");
+    // A field that let go of a dataset before it went hears nothing of it.
+    auto replaced = MakeRows(1);
+    auto* other = new TStringField(&orders);
+    other->SetFieldName("OTHER");
+    other->SetFieldKind(fkLookup);
+    other->SetLookupDataSet(replaced.get());
+    other->SetLookupDataSet(customers.get());
+    replaced.reset();
+    EXPECT_EQ(other->LookupDataSet(), customers.get());
+    delete other;
+
+    orders.Open();
+    orders.AppendRaw({1, 3});
+    orders.AppendRaw({2, 2});
+    orders.First();
+    EXPECT_EQ(name->AsString(), "row3");
+    customers.reset();
+    EXPECT_EQ(name->LookupDataSet(), nullptr);
+    // Moving recomputes the lookup: null now, not a read of the freed dataset.
+    orders.Next();
+    EXPECT_TRUE(name->IsNull());
+    orders.First();
+    EXPECT_TRUE(name->IsNull());
+    orders.Close();
+    EXPECT_EQ(ErrorOf([&] { orders.Open(); }), "Orders: Lookup information for field 'CUSTNAME' is incomplete");
+}
+
 TEST(Fields, OnValidateSeesThePendingValueAndCanRefuse) {
     auto ds = MakeRows(1);
     TField* name = ds->FieldByName("NAME");

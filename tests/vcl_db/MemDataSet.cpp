@@ -79,6 +79,11 @@ int TMemDataSet::SlotWidth(TField* Field) const {
     return Field->DataSize();
 }
 
+int TMemDataSet::ValueBytes(TField* Field) const {
+    // Blob slots hold a pool index that is not the field's value.
+    return std::min(SlotWidth(Field), std::max(Field->DataSize(), 0));
+}
+
 int32_t TMemDataSet::RecNoOf(TRecordBuffer Buffer) const {
     int32_t v;
     std::memcpy(&v, Buffer + FDataSize, 4);
@@ -280,7 +285,7 @@ bool TMemDataSet::GetFieldData(TField* Field, void* Buffer) {
     TRecordBuffer record = GetActiveRecordBuffer();
     if (!record || !FCursorOpen) return false;
     const char* slot = SlotOf(record, Field);
-    if (Buffer) std::memcpy(Buffer, slot + 1, static_cast<size_t>(SlotWidth(Field)));
+    if (Buffer) std::memcpy(Buffer, slot + 1, static_cast<size_t>(ValueBytes(Field)));
     return slot[0] != 0;
 }
 
@@ -295,7 +300,7 @@ void TMemDataSet::SetFieldData(TField* Field, const void* Buffer) {
     }
     char* slot = SlotOf(record, Field);
     slot[0] = Buffer ? 1 : 0;
-    if (Buffer) std::memcpy(slot + 1, Buffer, static_cast<size_t>(SlotWidth(Field)));
+    if (Buffer) std::memcpy(slot + 1, Buffer, static_cast<size_t>(ValueBytes(Field)));
     if (State() != dsCalcFields && State() != dsFilter && State() != dsNewValue)
         DataEvent(deFieldChange, reinterpret_cast<intptr_t>(Field));
 }

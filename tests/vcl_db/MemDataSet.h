@@ -93,6 +93,8 @@ protected:
 private:
     friend class TMemBlobStream;
     int SlotWidth(TField* Field) const;
+    // Bytes exchanged with a caller's buffer: never more than DataSize.
+    int ValueBytes(TField* Field) const;
     bool FilterRecord(TRecordBuffer Buffer);
     int32_t RecNoOf(TRecordBuffer Buffer) const;
     void SetRecNoOf(TRecordBuffer Buffer, int32_t Value) const;

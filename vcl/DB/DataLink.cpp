@@ -7,9 +7,14 @@
 namespace vcl {
 
 TDataLink::~TDataLink() {
-    if (FDataSource) {
-        FDataSource->RemoveDataLink(this);
-        FDataSource = nullptr;
+    if (!FDataSource) return;
+    TDataSource* source = FDataSource;
+    FDataSource = nullptr;
+    // Resizing the dataset's window may read records (and run OnCalcFields);
+    // nothing it raises leaves a destructor.
+    try {
+        source->RemoveDataLink(this);
+    } catch (...) {
     }
 }
 

@@ -19,7 +19,11 @@ TDataSet::~TDataSet() {
     Destroying();
     // The descendant has closed already (its hooks are gone by now); what is
     // left is to let go of the sources and the fields.
-    while (!FDataSources.empty()) FDataSources.back()->SetDataSet(nullptr);
+    while (!FDataSources.empty()) {
+        TDataSource* source = FDataSources.back();
+        FDataSources.pop_back();
+        source->DataSetDestroyed();
+    }
     DestroyFields();
     delete FFields;
     FFields = nullptr;
@@ -145,11 +149,28 @@ void TDataSet::SetActive(bool Value) {
         }
         SetState(dsBrowse);
         DoAfterOpen();
+    } else if (HasState(csDestroying)) {
+        // Closing on the way out: no events, and nothing a link, a handler or
+        // the descendant raises may leave a destructor.
+        try {
+            SetState(dsInactive);
+        } catch (...) {
+        }
+        try {
+            CloseCursor();
+        } catch (...) {
+        }
     } else {
-        if (!HasState(csDestroying)) DoBeforeClose();
-        SetState(dsInactive);
+        DoBeforeClose();
+        try {
+            SetState(dsInactive);
+        } catch (...) {
+            // A handler told of the state change raised: the cursor closes anyway.
+            CloseCursor();
+            throw;
+        }
         CloseCursor();
-        if (!HasState(csDestroying)) DoAfterClose();
+        DoAfterClose();
     }
 }
 

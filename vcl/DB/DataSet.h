@@ -11,7 +11,8 @@
 //
 // A concrete descendant must close the dataset in its own destructor
 // (`Destroying(); Close();`): by the time the base destructor runs the
-// descendant's hooks are gone, so the base cannot close for it.
+// descendant's hooks are gone, so the base cannot close for it. Closing while
+// destroying fires no events and raises nothing.
 #pragma once
 
 #include <cstdint>
@@ -172,7 +173,9 @@ public:
     virtual TFieldClass GetFieldClass(TFieldType FieldType);
 
     // Field values in the descendant's native format (see the field classes).
-    // Buffer none: only ask whether the field is null (true = not null).
+    // At most the field's DataSize bytes are written to or read from Buffer
+    // (none for blob fields). Buffer none: only ask whether the field is null
+    // (true = not null).
     virtual bool GetFieldData(TField* Field, void* Buffer) = 0;
     // Buffer none: set the field to null.
     virtual void SetFieldData(TField* Field, const void* Buffer) = 0;
@@ -252,6 +255,11 @@ protected:
     virtual void DoOnCalcFields();
     virtual void DoOnNewRecord();
     virtual void RefreshInternalCalcFields(TRecordBuffer Buffer);
+    // Bytes the calculated area keeps for a calculated or lookup field's value,
+    // after its null-flag byte: exactly what the descendant's field access
+    // copies for it. Base: the field's DataSize. 0 or less: the field cannot
+    // be calculated here.
+    virtual int CalcFieldDataSize(const TField* Field) const;
     void SetState(TDataSetState Value);
     void SetBookmarkSize(int Value) { FBookmarkSize = Value; }
     void CheckActive();

@@ -62,11 +62,12 @@ void TDataSet::BindFields(bool Binding) {
             continue;
         }
         if (field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup) {
-            if (field->IsBlob() || field->DataSize() <= 0)
+            const int width = field->IsBlob() ? 0 : CalcFieldDataSize(field);
+            if (width <= 0)
                 DatabaseErrorFmt("Field '%s' cannot be a calculated or lookup field", {field->DisplayName()}, this);
             field->FFieldNo = -1;
             field->FOffset = FCalcFieldsSize;
-            FCalcFieldsSize += field->DataSize() + 1;
+            FCalcFieldsSize += width + 1;
         } else {
             TFieldDef* def = FFieldDefs->Find(field->FieldName());
             const bool stringish = [](TFieldType a, TFieldType b) {
@@ -87,6 +88,8 @@ void TDataSet::BindFields(bool Binding) {
         field->Bind(true);
     }
 }
+
+int TDataSet::CalcFieldDataSize(const TField* Field) const { return Field->DataSize(); }
 
 void TDataSet::DestroyFields() {
     while (FFields->Count() > 0) delete (*FFields)[FFields->Count() - 1];

@@ -12,8 +12,25 @@ TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
 
 TDataSource::~TDataSource() {
     Destroying();
-    while (!FDataLinks.empty()) FDataLinks.back()->SetDataSource(nullptr);
-    SetDataSet(nullptr);
+    // Destruction never raises: links with a fixed source are let go too, and
+    // a link hook that raises while being told does not stop the others.
+    while (!FDataLinks.empty()) {
+        TDataLink* link = FDataLinks.back();
+        FDataLinks.pop_back();
+        link->FDataSource = nullptr;
+        try {
+            link->UpdateState();
+        } catch (...) {
+        }
+    }
+    if (FDataSet) {
+        TDataSet* dataSet = FDataSet;
+        FDataSet = nullptr;
+        try {
+            dataSet->RemoveDataSource(this);
+        } catch (...) {
+        }
+    }
 }
 
 bool TDataSource::IsLinkedTo(TDataSet* ADataSet) {
@@ -43,6 +60,26 @@ void TDataSource::SetEnabled(bool Value) {
 
 void TDataSource::Edit() {
     if (FAutoEdit && FState == dsBrowse) FDataSet->Edit();
+}
+
+void TDataSource::DataSetDestroyed() noexcept {
+    FDataSet = nullptr;
+    const bool changed = FState != dsInactive;
+    FState = dsInactive;
+    // Every link, also when an earlier notice was cut short by a raising hook.
+    const std::vector<TDataLink*> links = FDataLinks;
+    for (TDataLink* link : links) {
+        if (std::find(FDataLinks.begin(), FDataLinks.end(), link) == FDataLinks.end()) continue;
+        try {
+            link->UpdateState();
+        } catch (...) {
+        }
+    }
+    if (!changed || HasState(csDestroying) || !OnStateChange) return;
+    try {
+        OnStateChange(this);
+    } catch (...) {
+    }
 }
 
 void TDataSource::UpdateState() {

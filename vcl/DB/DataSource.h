@@ -5,7 +5,8 @@
 // dataset that follows the source.
 // A source owns nothing: its dataset and its links are referenced only. The
 // dataset detaches its sources when it is destroyed; a source detaches its
-// links when it is destroyed; a link leaves its source when destroyed.
+// links when it is destroyed; a link leaves its source when destroyed. None of
+// these raises: what a hook or handler raises meanwhile is dropped.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,9 @@ private:
     void DataEvent(TDataEvent Event, intptr_t Info);
     void NotifyDataLinks(TDataEvent Event, intptr_t Info);
     void UpdateState();
+    // The dataset is being destroyed and has let go of this source: go
+    // inactive, telling links and OnStateChange; nothing they raise escapes.
+    void DataSetDestroyed() noexcept;
     void AddDataLink(TDataLink* Link);
     void RemoveDataLink(TDataLink* Link);
 
@@ -70,7 +74,8 @@ public:
     ~TDataLink() override;
 
     TDataSource* DataSource() const { return FDataSource; }
-    // "DataSource cannot be changed" while DataSourceFixed.
+    // "DataSource cannot be changed" while DataSourceFixed. Destroying the
+    // source still lets the link go (DataSource becomes none).
     void SetDataSource(TDataSource* ADataSource);
     bool DataSourceFixed() const { return FDataSourceFixed; }
     void SetDataSourceFixed(bool Value) { FDataSourceFixed = Value; }

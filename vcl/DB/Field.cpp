@@ -82,8 +82,17 @@ void TField::SetVisible(bool Value) {
 }
 
 void TField::SetLookupDataSet(TDataSet* Value) {
+    if (Value == FLookupDataSet) return;
     CheckInactive();
+    if (FLookupDataSet) RemoveFreeNotification(FLookupDataSet);
     FLookupDataSet = Value;
+    // Told when it goes, so the field never holds a freed dataset.
+    if (Value) Value->FreeNotification(this);
+}
+
+void TField::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FLookupDataSet) FLookupDataSet = nullptr;
 }
 
 int TField::Index() const { return FDataSet ? FDataSet->Fields()->IndexOf(this) : -1; }

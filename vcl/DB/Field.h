@@ -66,7 +66,8 @@ public:
     // Not ReadOnly, a data field, and the dataset can be modified.
     bool CanModify() const;
 
-    // Lookup information.
+    // Lookup information. The field does not own its lookup dataset; when that
+    // dataset is destroyed the field forgets it and its value reads as null.
     TDataSet* LookupDataSet() const { return FLookupDataSet; }
     void SetLookupDataSet(TDataSet* Value);
     const std::string& KeyFields() const { return FKeyFields; }
@@ -128,6 +129,7 @@ public:
     void CalcLookupValue();
 
 protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     virtual int GetDataSize() const { return 0; }
     virtual bool GetIsNull() { return !GetData(nullptr); }
     virtual std::string GetAsString();

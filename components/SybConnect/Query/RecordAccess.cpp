@@ -1,5 +1,6 @@
 // Record buffers, field access, record numbers and the Filtered switch over
 // the store's record layout.
+#include <algorithm>
 #include <cstring>
 
 #include "components/SybConnect/Query.h"
@@ -19,13 +20,27 @@ void TSybQuery::FreeRecordBuffer(TRecordBuffer& Buffer) {
 
 int TSybQuery::GetRecordSize() { return static_cast<int>(static_cast<uint32_t>(DataSize()) & 0xFFFFu); }
 
+namespace {
+
+// Bytes exchanged with a caller's value buffer: the slot's width, but never
+// more than the field's DataSize, the size of the buffers fields pass (a date
+// slot is 8 bytes for a 4-byte value, a binary slot has a pad byte, a blob
+// field's value is not exchanged at all).
+size_t ValueBytes(const TField* Field, size_t Width) {
+    return std::min(Width, static_cast<size_t>(std::max(Field->DataSize(), 0)));
+}
+
+} // namespace
+
 bool TSybQuery::GetFieldData(TField* Field, void* Buffer) {
     if (!Field || !FCursorOpen) return false;
     const char* slot = GetFieldPointer(GetActiveRecordBuffer(), Field);
     if (!slot) return false;
     // A null field's data part is copied too: it keeps its last bytes.
-    if (Buffer)
-        std::memcpy(Buffer, slot + 1, static_cast<size_t>(SybDataSet::GetFieldSize(Field->DataType(), Field->Size())));
+    if (Buffer) {
+        const size_t width = static_cast<size_t>(SybDataSet::GetFieldSize(Field->DataType(), Field->Size()));
+        std::memcpy(Buffer, slot + 1, ValueBytes(Field, width));
+    }
     return slot[0] != 0;
 }
 
@@ -36,7 +51,8 @@ void TSybQuery::SetFieldData(TField* Field, const void* Buffer) {
     if (Field->ReadOnly()) DatabaseErrorFmt("Field %s is read only", {Field->DisplayName()});
     if (Field->FieldKind() == fkData || Field->FieldKind() == fkInternalCalc) Field->Validate(Buffer);
 
-    const size_t width = static_cast<size_t>(SybDataSet::GetFieldSize(Field->DataType(), Field->Size()));
+    const size_t width =
+        ValueBytes(Field, static_cast<size_t>(SybDataSet::GetFieldSize(Field->DataType(), Field->Size())));
     char* data = slot + 1;
     bool changed;
     if (!Buffer || slot[0] == 0) {
