@@ -90,7 +90,9 @@ std::vector<Statement> SplitBatch(std::string_view source) {
         if (depth == 0 && t.kind == TokKind::Word) {
             const Token& first = toks.front();
             const Token& prev = toks.back();
-            bool boundary = StartsStatement(t) && !ContinuesAfter(prev) && !IsPunct(prev, '.');
+            // "set nocount on select 1": the on/off closes a set option.
+            const bool optionClosed = IsWord(first, "set") && OneOf(prev, {"on", "off"});
+            bool boundary = StartsStatement(t) && (optionClosed || !ContinuesAfter(prev)) && !IsPunct(prev, '.');
             if (boundary && (OneOf(first, {"insert", "replace"})) && !cur.bodySeen && IsWord(t, "select")) {
                 boundary = false;
                 cur.bodySeen = true;

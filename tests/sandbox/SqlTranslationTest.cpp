@@ -56,6 +56,8 @@ TEST(SandboxSplitter, CutsBatchesAsTransactSqlClientsSendThem) {
         {"begin tran insert into t values (1) commit tran", {"begin tran", "insert into t values (1)", "commit tran"}},
         {"select 'select' from t -- select\nselect \"a;b\"", {"select 'select' from t", "select \"a;b\""}},
         {"select 1 create procedure p as select 1 select 2", {"select 1", "create procedure p as select 1 select 2"}},
+        {"SET QUOTED_IDENTIFIER ON\nSET TEXTSIZE 2147483647", {"SET QUOTED_IDENTIFIER ON", "SET TEXTSIZE 2147483647"}},
+        {"set identity_insert t on insert into t values (1)", {"set identity_insert t on", "insert into t values (1)"}},
         {"  ;  ", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(Split(c.batch), c.statements) << c.batch;
