@@ -127,6 +127,16 @@ void Session::Serve() {
             FReply.FinishCancelled();
             continue;
         }
+        if (m.type == kPacketLanguage) {
+            // The older language buffer: the whole payload is the batch's text.
+            try {
+                FExec.RunBatch(std::string_view(reinterpret_cast<const char*>(m.payload.data()), m.payload.size()));
+                FReply.Finish();
+            } catch (const Cancelled&) {
+                FReply.FinishCancelled();
+            }
+            continue;
+        }
         if (m.type != kPacketNormal) throw ProtocolError("a second login on a logged-in connection");
         Reader r(m.payload);
         const uint8_t token = r.U8();

@@ -17,7 +17,7 @@ namespace {
 size_t PacketLength(const tds::Buffer& in) { return static_cast<size_t>(in[2]) << 8 | in[3]; }
 
 bool KnownType(uint8_t t) {
-    return t == tds::kPacketLogin || t == tds::kPacketNormal || t == tds::kPacketAttention;
+    return t == tds::kPacketLanguage || t == tds::kPacketLogin || t == tds::kPacketNormal || t == tds::kPacketAttention;
 }
 
 }  // namespace

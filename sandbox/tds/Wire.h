@@ -7,6 +7,7 @@
 namespace sandbox::tds {
 
 // Packet types.
+constexpr uint8_t kPacketLanguage = 0x01;  // a batch as plain text, no token
 constexpr uint8_t kPacketLogin = 0x02;
 constexpr uint8_t kPacketResponse = 0x04;
 constexpr uint8_t kPacketAttention = 0x06;

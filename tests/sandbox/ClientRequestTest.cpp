@@ -3,6 +3,8 @@
 // and the values and type names they expect ASE's answers for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CtClient.h"
 #include "WireClient.h"
 #include "sandbox/testing/SandboxProcess.h"
@@ -55,4 +57,44 @@ TEST_F(SandboxClients, StatementAfterASetOptionStandsOnItsOwn) {
     EXPECT_TRUE(login.messages.empty());
     EXPECT_EQ(Value(Run("select @@textsize")), "2147483647");
     EXPECT_EQ(Value(Run("select \"a b\" from (select 7 as \"a b\")")), "7");
+}
+
+namespace {
+
+bool Contains(const std::vector<uint8_t>& reply, const std::string& what) {
+    return std::search(reply.begin(), reply.end(), what.begin(), what.end()) != reply.end();
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::vector<uint8_t> LanguageToken(const std::string& sql) {
+    std::vector<uint8_t> p = {0x21};
+    const uint32_t len = static_cast<uint32_t>(sql.size() + 1);
+    for (int k = 0; k < 4; ++k) p.push_back(static_cast<uint8_t>(len >> (8 * k)));
+    p.push_back(0);
+    p.insert(p.end(), sql.begin(), sql.end());
+    return p;
+}
+
+}  // namespace
+
+TEST(SandboxWire, PlainTextLanguagePacketIsABatch) {
+    TSandboxProcess server;
+    WireClient c(server.Port());
+    ASSERT_TRUE(c.Login());
+    // Longer than one packet: the text goes on in the next packet of the message.
+    const std::string batch = "/*" + std::string(900, '.') + "*/ select 'first-' || 'result' select * from nosuch";
+    ASSERT_TRUE(c.SendPacket(0x01, Bytes(batch)));
+    std::vector<uint8_t> reply;
+    ASSERT_EQ(c.ReadReply(5000, &reply), WireClient::Outcome::Reply);
+    EXPECT_TRUE(Contains(reply, "first-result"));
+    EXPECT_TRUE(Contains(reply, "nosuch not found."));
+    // The connection goes on, for either kind of language request.
+    for (const auto& [type, payload] : {std::pair{uint8_t{0x01}, Bytes("select 'again'")},
+                                        std::pair{uint8_t{0x0F}, LanguageToken("select 'tokenised'")}}) {
+        reply.clear();
+        ASSERT_TRUE(c.SendPacket(type, payload));
+        ASSERT_EQ(c.ReadReply(5000, &reply), WireClient::Outcome::Reply);
+        EXPECT_TRUE(Contains(reply, type == 0x01 ? "again" : "tokenised"));
+    }
 }

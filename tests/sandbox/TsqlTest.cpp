@@ -14,13 +14,14 @@ using namespace sandbox::testing;
 namespace {
 
 // Runs tsql with `input` on standard input; returns everything it printed.
-std::string Tsql(const TSandboxProcess& server, const std::string& password, const std::string& input) {
+std::string Tsql(const TSandboxProcess& server, const std::string& password, const std::string& input,
+                 const std::string& version = "5.0") {
     char path[] = "/tmp/kestrel-tsql-XXXXXX";
     const int fd = ::mkstemp(path);
     EXPECT_GE(fd, 0);
     EXPECT_EQ(::write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
     ::close(fd);
-    const std::string cmd = "TDSVER=5.0 timeout 30 tsql -H 127.0.0.1 -p " + std::to_string(server.Port()) +
+    const std::string cmd = "TDSVER=" + version + " timeout 30 tsql -H 127.0.0.1 -p " + std::to_string(server.Port()) +
                             " -U sa -P '" + password + "' < " + path + " 2>&1";
     std::string out;
     if (FILE* p = ::popen(cmd.c_str(), "r")) {
@@ -49,4 +50,13 @@ TEST(SandboxTsql, WrongPasswordFailsWithLoginFailed) {
     const std::string out = Tsql(server, "wrong", "select 1\ngo\n");
     EXPECT_NE(out.find("Login failed."), std::string::npos) << out;
     EXPECT_EQ(out.find("(1 row affected)"), std::string::npos) << out;
+}
+
+TEST(SandboxTsql, PlainTextLanguagePacketsRunAsBatches) {
+    // In this mode tsql sends each batch as a plain-text language packet.
+    TSandboxProcess server;
+    const std::string out = Tsql(server, "", "select 40 + 2 as answer\ngo\nselect * from nosuch\ngo\nselect 'still here'\ngo\n", "4.2");
+    EXPECT_NE(out.find("42"), std::string::npos) << out;
+    EXPECT_NE(out.find("nosuch not found"), std::string::npos) << out;
+    EXPECT_NE(out.find("still here"), std::string::npos) << out;
 }
