@@ -105,6 +105,7 @@ private:
 
     SessionState& S;
     Reply& R;
+    int FNesting = 0;  // procedures and exec() texts running inside each other
 };
 
 }  // namespace sandbox::engine

@@ -17,6 +17,22 @@ namespace {
 
 constexpr int kMaxNesting = 16;
 
+// One level of procedure or exec() nesting for as long as it runs.
+class NestingLevel {
+public:
+    explicit NestingLevel(int& level) : FLevel(level) {
+        if (FLevel >= kMaxNesting)
+            throw SqlError(217, 16, 1, "Maximum stored procedure nesting level exceeded (limit 16).");
+        ++FLevel;
+    }
+    ~NestingLevel() { --FLevel; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+private:
+    int& FLevel;
+};
+
 }  // namespace
 
 void Executor::RunExec(const sql::Statement& s, Frame& f) {
@@ -31,6 +47,7 @@ void Executor::RunExec(const sql::Statement& s, Frame& f) {
     if (i < t.size() && (IsPunct(t[i], '(') || t[i].kind == TokKind::String || t[i].kind == TokKind::DqString)) {
         // exec ('sql text'): the text runs as statements of this batch.
         const std::string text = Evaluate(t, i, t.size(), f).ToText();
+        const NestingLevel level(FNesting);
         RunStatements(sql::SplitBatch(text), text, f);
         return;
     }
@@ -77,8 +94,7 @@ void Executor::RunExec(const sql::Statement& s, Frame& f) {
 int Executor::CallProcedure(const std::string& name, std::vector<CallArg>& args, Frame& caller) {
     const auto def = LoadProcedure(Db(), name);
     if (!def) throw ProcedureNotFound(name);
-    if (caller.depth >= kMaxNesting)
-        throw SqlError(217, 16, 1, "Maximum stored procedure nesting level exceeded (limit 16).");
+    const NestingLevel level(FNesting);
     const std::vector<ParamDecl> decls = ParseParamDecls(def->params);
 
     // Arguments to parameters: positional ones first, then by name.

@@ -98,3 +98,38 @@ TEST(SandboxWire, PlainTextLanguagePacketIsABatch) {
         EXPECT_TRUE(Contains(reply, type == 0x01 ? "again" : "tokenised"));
     }
 }
+
+TEST(SandboxNesting, EndlessNestingStopsAtSixteenLevelsAndTheServerServesOn) {
+    TSandboxProcess server;
+    CtClient other;
+    ASSERT_TRUE(other.Connect(server.Address()));
+    CtClient client;
+    ASSERT_TRUE(client.Connect(server.Address()));
+    ASSERT_FALSE(client.Run("create procedure mixed as exec ('exec mixed')").Failed());
+    struct Case {
+        const char* batch;
+    } cases[] = {
+        {"declare @s varchar(50) select @s = 'exec (@s)' exec (@s)"},
+        {"exec mixed"},
+        {"exec ('exec mixed')"},
+    };
+    for (const Case& c : cases) {
+        const auto o = client.Run(c.batch);
+        EXPECT_TRUE(o.Failed()) << c.batch;
+        EXPECT_TRUE(o.HasMessage(217)) << c.batch;
+        for (const CtMessage& m : o.messages) {
+            if (m.number == 217) {
+                EXPECT_EQ(m.text, "Maximum stored procedure nesting level exceeded (limit 16).");
+            }
+        }
+        // Both sessions go on.
+        EXPECT_EQ(Value(client.Run("select 'client'")), "client") << c.batch;
+        EXPECT_EQ(Value(other.Run("select 'other'")), "other") << c.batch;
+    }
+    // Sixteen levels of exec() run; the seventeenth is refused.
+    const auto counted = client.Run("declare @n int, @s varchar(60) select @n = 0 "
+                                    "select @s = 'select @n = @n + 1 exec (@s)' exec (@s) select @n");
+    ASSERT_NE(counted.First(CS_ROW_RESULT), nullptr);
+    EXPECT_EQ(counted.First(CS_ROW_RESULT)->rows.back()[0], "16");
+    EXPECT_TRUE(counted.HasMessage(217));
+}
