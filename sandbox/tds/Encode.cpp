@@ -267,6 +267,8 @@ void PutValue(Buffer& b, const sql::ColumnType& t, const sql::ValueView& v, cons
             }
             std::string s = ToBytes(v);
             if (s.size() > ctx.textSize) s.resize(ctx.textSize);
+            // Clients take a zero-length value for NULL: as for char and binary, one blank or zero byte.
+            if (s.empty()) s = t.kind == Kind::Text ? " " : std::string(1, '\0');
             PutU8(b, 16);
             static const uint8_t kPointer[16] = {0x4b, 0x53, 0x42, 0x58, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
             PutBytes(b, kPointer, sizeof kPointer);

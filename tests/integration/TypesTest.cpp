@@ -121,10 +121,10 @@ const Case kCases[] = {
     {"c_decimal", "-12345678.91", Real{-12345678.91}},
     {"c_decimal", "0.01", Real{0.01}},
     {"c_text", "'some text'", Str{"some text"}},
-    {"c_text", "''", Str{""}},
+    {"c_text", "''", Str{" "}},  // as ASE: an empty string is one blank
     {"c_text", "NULL", Null{}},
     {"c_image", "0x89504E47", Bytes{"\x89PNG"}},
-    {"c_image", "0x", Bytes{""}},
+    {"c_image", "0x", Bytes{std::string(1, '\0')}},  // and empty binary one zero byte
     {"c_image", "NULL", Null{}},
 };
 

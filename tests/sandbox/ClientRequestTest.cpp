@@ -133,3 +133,22 @@ TEST(SandboxNesting, EndlessNestingStopsAtSixteenLevelsAndTheServerServesOn) {
     EXPECT_EQ(counted.First(CS_ROW_RESULT)->rows.back()[0], "16");
     EXPECT_TRUE(counted.HasMessage(217));
 }
+
+TEST_F(SandboxClients, EmptyTextAndImageReadBackAsOneBlankOrZeroByte) {
+    ASSERT_FALSE(Run("create table ti (id int, t text null, i image null) "
+                     "insert into ti values (1, '', '') insert into ti values (2, 'x', x'01') "
+                     "insert into ti values (3, null, null)")
+                     .Failed());
+    const auto o = Run("select t, i from ti order by id");
+    const CtResult* r = o.First(CS_ROW_RESULT);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->rows.size(), 3u);
+    EXPECT_EQ(r->rows[0][0], " ");
+    EXPECT_EQ(r->rows[0][1], "00");
+    EXPECT_EQ(r->rows[1][0], "x");
+    EXPECT_EQ(r->rows[1][1], "01");
+    EXPECT_FALSE(r->rows[2][0].has_value());
+    EXPECT_FALSE(r->rows[2][1].has_value());
+    // A text expression alike.
+    EXPECT_EQ(Value(Run("select convert(text, '')")), " ");
+}
