@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sys/socket.h>
 
+#include "sandbox/engine/LanguageParams.h"
 #include "sandbox/engine/Messages.h"
 #include "sandbox/tds/Decode.h"
 #include "sandbox/tds/Login.h"
@@ -169,14 +170,7 @@ void Session::HandleLanguage(Reader& r) {
     const uint8_t status = r.U8();
     const std::string text = r.Bytes(len - 1);
     Variables vars;
-    if (status & 1) {
-        int k = 0;
-        for (ClientParam& p : ReadParams(r)) {
-            ++k;
-            const std::string name = p.name.empty() ? "@P" + std::to_string(k) : p.name;
-            vars[name] = Variable{std::move(p.value), std::nullopt};
-        }
-    }
+    if (status & 1) vars = BindLanguageParams(text, ReadParams(r));
     FExec.RunBatch(text, std::move(vars));
 }
 

@@ -152,3 +152,52 @@ TEST_F(SandboxClients, EmptyTextAndImageReadBackAsOneBlankOrZeroByte) {
     // A text expression alike.
     EXPECT_EQ(Value(Run("select convert(text, '')")), " ");
 }
+
+namespace {
+
+CtParam Int(CS_INT v, const std::string& name = "") {
+    CtParam p;
+    p.name = name;
+    p.intValue = v;
+    return p;
+}
+
+CtParam Chars(const std::string& v) {
+    CtParam p;
+    p.type = CS_CHAR_TYPE;
+    p.text = v;
+    return p;
+}
+
+}  // namespace
+
+TEST_F(SandboxClients, UnnamedLanguageParametersBindToTheTextsVariablesInOrder) {
+    struct Case {
+        const char* sql;
+        std::vector<CtParam> params;
+        std::vector<std::string> row;
+    } cases[] = {
+        {"select @x, @y", {Int(1), Chars("two")}, {"1", "two"}},
+        // First appearance decides, not the names' order or spelling.
+        {"select @in2 + 1, @P0, @in2 * 10", {Int(5), Int(7)}, {"6", "7", "50"}},
+        {"select @B, @a where @b = 2", {Int(2), Int(3)}, {"2", "3"}},
+        // The batch's own variables and @@globals are not parameters; named ones bind by name.
+        {"declare @t int select @t = @in1 * 2 select @t, @@nestlevel, @in2",
+         {Int(4), Int(9)},
+         {"8", "0", "9"}},
+        {"select @first, @named, @second", {Int(1), Int(2, "@named"), Int(3)},
+         {"1", "2", "3"}},
+    };
+    for (const Case& c : cases) {
+        const auto o = Client.Language(c.sql, c.params);
+        EXPECT_TRUE(o.messages.empty()) << c.sql << ": " << (o.messages.empty() ? "" : o.messages[0].text);
+        const CtResult* r = o.First(CS_ROW_RESULT);
+        ASSERT_NE(r, nullptr) << c.sql;
+        ASSERT_EQ(r->rows.size(), 1u) << c.sql;
+        std::vector<std::string> row;
+        for (const auto& v : r->rows.back()) row.push_back(v.value_or("<NULL>"));
+        EXPECT_EQ(row, c.row) << c.sql;
+    }
+    // A variable no parameter reaches is undeclared, as without parameters.
+    EXPECT_TRUE(Client.Language("select @a, @b", {Int(1)}).HasMessage(137));
+}

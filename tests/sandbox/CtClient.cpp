@@ -144,6 +144,16 @@ CtOutcome CtClient::Run(const std::string& sql) {
 CtOutcome CtClient::Rpc(const std::string& proc, const std::vector<CtParam>& params) {
     CS_COMMAND* cmd = NewCommand();
     ct_command(cmd, CS_RPC_CMD, const_cast<char*>(proc.c_str()), CS_NULLTERM, CS_NO_RECOMPILE);
+    return SendWithParams(cmd, params);
+}
+
+CtOutcome CtClient::Language(const std::string& sql, const std::vector<CtParam>& params) {
+    CS_COMMAND* cmd = NewCommand();
+    ct_command(cmd, CS_LANG_CMD, const_cast<char*>(sql.c_str()), CS_NULLTERM, CS_UNUSED);
+    return SendWithParams(cmd, params);
+}
+
+CtOutcome CtClient::SendWithParams(CS_COMMAND* cmd, const std::vector<CtParam>& params) {
     std::vector<CS_INT> ints;
     ints.reserve(params.size());
     for (const CtParam& p : params) {

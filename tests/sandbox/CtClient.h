@@ -63,6 +63,8 @@ public:
     bool Connect(const std::string& address, const std::string& password = "", const std::string& user = "sa");
     CtOutcome Run(const std::string& sql);
     CtOutcome Rpc(const std::string& proc, const std::vector<CtParam>& params);
+    // A language command with parameters (unnamed when their names are empty).
+    CtOutcome Language(const std::string& sql, const std::vector<CtParam>& params);
     std::vector<CtMessage> TakeMessages();
     CS_CONNECTION* Connection() const { return FCon; }
     CS_COMMAND* NewCommand();
@@ -71,6 +73,8 @@ public:
     CtOutcome Drain(CS_COMMAND* cmd);
 
 private:
+    CtOutcome SendWithParams(CS_COMMAND* cmd, const std::vector<CtParam>& params);
+
     CS_CONTEXT* FCtx = nullptr;
     CS_CONNECTION* FCon = nullptr;
     std::vector<CS_COMMAND*> FCommands;

@@ -1,7 +1,9 @@
 // The Transact-SQL layer of the sandbox: batch splitting, translation to
-// SQLite, date strings in each date order, declared types.
+// SQLite, date strings in each date order, declared types, language
+// parameters to variables.
 #include <gtest/gtest.h>
 
+#include "sandbox/engine/LanguageParams.h"
 #include "sandbox/sql/DateTime.h"
 #include "sandbox/sql/Splitter.h"
 #include "sandbox/sql/SqlError.h"
@@ -208,4 +210,21 @@ TEST(SandboxTypes, DeclaredTypesMapToAseTypes) {
     }
     for (const char* unknown : {"", "geometry", "numeric(39)", "numeric(5,6)", "varchar(x)", "json"})
         EXPECT_FALSE(TypeFromDeclared(unknown).has_value()) << unknown;
+}
+
+TEST(SandboxLanguageParams, UnnamedParametersTakeTheTextsVariablesInFirstAppearanceOrder) {
+    struct Case {
+        std::string batch;
+        std::vector<std::string> named;
+        std::vector<std::string> targets;
+    } cases[] = {
+        {"select @b, @a, @B", {}, {"@b", "@a"}},
+        {"select '@s', \"@dq\", [@br], @a /* @c */ -- @d\n, @e", {}, {"@a", "@e"}},
+        {"declare @x int, @w varchar(5) select @x = @y, @Y, @@spid, @z", {}, {"@y", "@z"}},
+        {"select @a, @b, @c", {"@B"}, {"@a", "@c"}},
+        {"select @a create procedure p @in int as select @in, @other", {}, {"@a"}},
+        {"select 'unclosed @a", {}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sandbox::engine::PositionalTargets(c.batch, c.named), c.targets) << c.batch;
 }
