@@ -10,6 +10,7 @@
 #include "sandbox/engine/Procedures.h"
 #include "sandbox/engine/ResultSet.h"
 #include "sandbox/sql/Translate.h"
+#include "sandbox/sql/TypeCheck.h"
 #include "sandbox/tds/Wire.h"
 
 namespace sandbox::engine {
@@ -124,6 +125,7 @@ void Executor::RunStatement(const sql::Statement& s, std::string_view source, Fr
         size_t i = 2;
         return RunSql("DELETE FROM " + Translate(t, i, t.size(), f), f, false);
     }
+    if (OneOf(k, {"create", "alter"})) sql::CheckColumnTypes(t);
     const bool dml = OneOf(k, {"insert", "update", "delete", "replace", "with"});
     const std::string text = Translate(t, 0, t.size(), f);
     RunSql(text, f, dml, IsWord(k, "select") ? SelectHints(t, f) : std::vector<ColumnHint>{});

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "sandbox/sql/SqlError.h"
+#include "sandbox/sql/TypeCheck.h"
 #include "sandbox/sql/Types.h"
 
 namespace sandbox::sql {
@@ -131,6 +132,7 @@ std::string Translate(const std::vector<Token>& t, size_t from, size_t to, const
                         if (d == 0 && IsPunct(t[comma], ',')) break;
                     }
                     if (close < to && comma < close) {
+                        CheckConversionType(t, i + 2, comma);
                         size_t exprEnd = comma + 1;
                         d = 0;
                         for (; exprEnd < close; ++exprEnd) {
@@ -156,6 +158,7 @@ std::string Translate(const std::vector<Token>& t, size_t from, size_t to, const
                         if (IsPunct(t[k], ')')) --d;
                         if (d == 0 && IsWord(t[k], "as")) as = k;
                     }
+                    if (close < to && as < close) CheckConversionType(t, as + 1, close);
                     if (close < to && as < close && IsDateTimeType(t, as + 1, close)) {
                         out += "(" + Translate(t, i + 2, as, ctx) + ")";
                         i = close;

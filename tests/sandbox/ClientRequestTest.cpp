@@ -201,3 +201,34 @@ TEST_F(SandboxClients, UnnamedLanguageParametersBindToTheTextsVariablesInOrder) 
     // A variable no parameter reaches is undeclared, as without parameters.
     EXPECT_TRUE(Client.Language("select @a, @b", {Int(1)}).HasMessage(137));
 }
+
+TEST_F(SandboxClients, UnknownTypeNamesAreRefusedWithAseErrors) {
+    struct Case {
+        const char* sql;
+        CS_INT number;
+        const char* text;
+    } cases[] = {
+        {"create table t (a foo)", 2715, "Can't find type 'foo'."},
+        {"create table t (id int primary key, a varchar(10) not null, b nosuch(3) null)", 2715,
+         "Can't find type 'nosuch'."},
+        {"declare @v foo", 2715, "Can't find type 'foo'."},
+        {"select convert(nosuchtype, 1)", 243, "Type nosuchtype is not a defined system type."},
+        {"select cast('<a/>' as xml)", 243, "Type xml is not a defined system type."},
+    };
+    for (const Case& c : cases) {
+        const auto o = Run(c.sql);
+        EXPECT_TRUE(o.Failed()) << c.sql;
+        EXPECT_EQ(o.First(CS_ROW_RESULT), nullptr) << c.sql;
+        ASSERT_EQ(o.messages.size(), 1u) << c.sql;
+        EXPECT_EQ(o.messages[0].number, c.number) << c.sql;
+        EXPECT_EQ(o.messages[0].severity, 16) << c.sql;
+        EXPECT_EQ(o.messages[0].text, c.text) << c.sql;
+    }
+    EXPECT_TRUE(Run("select * from t").HasMessage(208));  // nothing was created
+    // Known names in every spelling still work, and constraints are not columns.
+    ASSERT_FALSE(Run("create table k (a double precision, b char varying(5), c numeric(5,2), d int, "
+                     "constraint pk primary key (d), unique (a))").Failed());
+    EXPECT_TRUE(Run("alter table k add e bogus").HasMessage(2715));
+    EXPECT_FALSE(Run("alter table k add e money null").Failed());
+    EXPECT_EQ(Value(Run("select convert(varchar(3), 12345), cast(2.5 as int), cast('x' as char(2)) + 'y'")), "123");
+}
