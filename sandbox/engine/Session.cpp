@@ -14,7 +14,6 @@ using namespace sandbox::tds;
 
 namespace {
 
-constexpr int kLoginTimeoutMs = 30000;
 constexpr size_t kMaxPacketSize = 16384;
 const char* const kProgramName = "kestrel-sandbox";
 
@@ -58,7 +57,7 @@ void Session::Run() noexcept {
 }
 
 bool Session::Login() {
-    net::Message m = FIo.ReadMessage(kLoginTimeoutMs);
+    net::Message m = FIo.ReadMessage(FState.settings->loginTimeoutMs);
     if (m.type != kPacketLogin) {
         // A TDS 7 prelogin, a Kerberos attempt's logout, or garbage.
         Log("closing the connection: the first message is not a TDS 5.0 login");

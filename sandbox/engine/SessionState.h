@@ -17,6 +17,8 @@ struct ServerSettings {
     std::string password;
     std::string serverName = "SANDBOX";
     std::string defaultDatabase = "master";
+    int loginTimeoutMs = 30000;   // the whole login, not each read
+    size_t maxConnections = 64;
 };
 
 constexpr uint32_t kDefaultTextSize = 32768;

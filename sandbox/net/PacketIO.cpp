@@ -1,6 +1,7 @@
 #include "sandbox/net/PacketIO.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <poll.h>
 #include <string>
@@ -62,13 +63,22 @@ bool PacketIO::NextPacket(uint8_t& type, uint8_t& status, tds::Buffer& payload) 
 }
 
 Message PacketIO::ReadMessage(int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    // What is left of the deadline: a client trickling bytes must not restart it.
+    auto left = [&]() -> int {
+        if (timeoutMs < 0) return -1;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (ms <= 0) throw ConnectionClosed("timed out waiting for the client");
+        return static_cast<int>(ms);
+    };
     Message m;
     bool started = false;
     for (;;) {
         uint8_t type = 0, status = 0;
         tds::Buffer payload;
         while (!NextPacket(type, status, payload)) {
-            if (!Fill(timeoutMs)) throw ConnectionClosed("timed out waiting for the client");
+            if (!Fill(left())) throw ConnectionClosed("timed out waiting for the client");
         }
         if (type == tds::kPacketAttention) {
             // An attention drops whatever part of a request came before it.

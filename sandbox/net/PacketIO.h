@@ -31,8 +31,8 @@ public:
     PacketIO& operator=(const PacketIO&) = delete;
 
     // Blocks for one whole message (an attention is a message of its own).
-    // timeoutMs < 0 waits for ever. Throws ConnectionClosed at end of file or
-    // timeout, ProtocolError on a malformed or oversized message.
+    // timeoutMs bounds the whole message, however the bytes trickle in; < 0
+    // waits for ever. Throws ConnectionClosed at end of file or timeout, ProtocolError on a malformed or oversized message.
     Message ReadMessage(int timeoutMs = -1);
 
     // Without blocking: consumes an attention that is next in the input.
