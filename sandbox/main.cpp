@@ -48,6 +48,8 @@ void Usage(FILE* out) {
         "                 default: a new temporary folder, removed at exit\n"
         "  --password PW  password of the login 'sa'\n"
         "  --sample       create the sample database kestrel_sample if missing\n"
+        "  --max-connections N\n"
+        "                 sessions served at once (64); a login over it is refused\n"
         "  --login-timeout S\n"
         "                 seconds a client has to send its whole login (30)\n"
         "  --help         show this text\n"
@@ -88,6 +90,15 @@ int main(int argc, char** argv) {
             dataDir = value();
         } else if (a == "--password") {
             settings.password = value();
+        } else if (a == "--max-connections") {
+            const std::string v = value();
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || n < 1 || n > 4096) {
+                std::fprintf(stderr, "kestrel-sandbox: invalid --max-connections '%s': 1 to 4096\n", v.c_str());
+                return 2;
+            }
+            settings.maxConnections = static_cast<size_t>(n);
         } else if (a == "--login-timeout") {
             settings.loginTimeoutMs = Seconds(a, value());
         } else if (a == "--sample") {

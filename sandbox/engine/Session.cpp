@@ -56,6 +56,38 @@ void Session::Run() noexcept {
     ::shutdown(FIo.Fd(), SHUT_RDWR);
 }
 
+void Session::LoginAck(uint8_t status) {
+    Buffer& b = FReply.Token();
+    PutU8(b, kTokLoginAck);
+    const std::string name = kProgramName;
+    PutU16(b, static_cast<uint16_t>(10 + name.size()));
+    PutU8(b, status);
+    PutBytes(b, "\x05\x00\x00\x00", 4);
+    PutU8(b, static_cast<uint8_t>(name.size()));
+    PutBytes(b, name);
+    PutBytes(b, "\x0f\x00\x00\x00", 4);  // 15.0.0.0: FreeTDS quotes names with brackets
+}
+
+void Session::Refuse() noexcept {
+    try {
+        // Short: a refused client must not hold even this spare thread for long.
+        const int timeout = FState.settings->loginTimeoutMs < 5000 ? FState.settings->loginTimeoutMs : 5000;
+        const net::Message m = FIo.ReadMessage(timeout);
+        if (m.type == kPacketLogin) {
+            FReply.Message(ServerMessage{1601, 17, 1,
+                                         "There are not enough 'user connections' available to start a new process. "
+                                         "Retry when there are fewer active users, or start the sandbox with a higher "
+                                         "--max-connections.",
+                                         "", 0});
+            LoginAck(6);
+            FReply.Finish();
+        }
+    } catch (const std::exception&) {
+        // Gone, silent or garbage: it was refused anyway.
+    }
+    ::shutdown(FIo.Fd(), SHUT_RDWR);
+}
+
 bool Session::Login() {
     net::Message m = FIo.ReadMessage(FState.settings->loginTimeoutMs);
     if (m.type != kPacketLogin) {
@@ -75,21 +107,10 @@ bool Session::Login() {
             ok = false;
         }
     }
-    auto loginAck = [&](uint8_t status) {
-        Buffer& b = FReply.Token();
-        PutU8(b, kTokLoginAck);
-        const std::string name = kProgramName;
-        PutU16(b, static_cast<uint16_t>(10 + name.size()));
-        PutU8(b, status);
-        PutBytes(b, "\x05\x00\x00\x00", 4);
-        PutU8(b, static_cast<uint8_t>(name.size()));
-        PutBytes(b, name);
-        PutBytes(b, "\x0f\x00\x00\x00", 4);  // 15.0.0.0: FreeTDS quotes names with brackets
-    };
     if (!ok) {
         Log("login failed for user '" + rec.userName + "'");
         FReply.Message(ServerMessage{4002, 14, 1, "Login failed.", "", 0});
-        loginAck(6);
+        LoginAck(6);
         FReply.Finish();
         return false;  // the socket is shut down right away: FreeTDS's logout then gets end of file
     }
@@ -98,7 +119,7 @@ bool Session::Login() {
     FReply.Message(ServerMessage{5701, 10, 2, ChangedDatabase(db), "", 0});
     FReply.EnvChange(2, "us_english", "");
     FReply.Message(ServerMessage{5703, 10, 1, "Changed language setting to 'us_english'.", "", 0});
-    loginAck(5);
+    LoginAck(5);
     size_t packetSize = rec.packetSize < 512 ? 512 : (rec.packetSize > kMaxPacketSize ? kMaxPacketSize : rec.packetSize);
     if (packetSize != 512) FReply.EnvChange(4, std::to_string(packetSize), "512");
     if (!rec.capRequest.empty() || !rec.capResponse.empty()) {

@@ -90,3 +90,51 @@ TEST(SandboxResilience, ALoginTrickledByteByByteEndsAtTheTotalDeadline) {
     EXPECT_LT(SecondsSince(start), 5);
     ExpectServes(server);
 }
+
+TEST(SandboxResilience, ALoginOverTheConnectionLimitGetsAFailureItCanShow) {
+    Watchdog dog(30);
+    TSandboxProcess server(With({"--max-connections", "2"}));
+    auto first = std::make_unique<WireClient>(server.Port());
+    WireClient second(server.Port());
+    ASSERT_TRUE(first->Login());
+    ASSERT_TRUE(second.Login());
+
+    {
+        // On the wire: error 1601 and a LOGINACK with the failure status, then the end.
+        WireClient third(server.Port());
+        ASSERT_TRUE(third.SendPacket(0x02, LoginRecord("sa", "")));
+        std::vector<uint8_t> reply;
+        ASSERT_EQ(third.ReadReply(5000, &reply), WireClient::Outcome::Reply);
+        bool message = false, failed = false;
+        for (size_t i = 0; i + 6 < reply.size(); ++i) {
+            if (reply[i] == 0xE5 && reply[i + 3] == 0x41 && reply[i + 4] == 0x06 && reply[i + 5] == 0) message = true;
+            if (reply[i] == 0xAD && reply[i + 3] == 6) failed = true;
+        }
+        EXPECT_TRUE(message);
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(third.ReadReply(5000), WireClient::Outcome::Closed);
+    }
+    {
+        // Through the client library: the connect fails with the server's message.
+        CtClient refused;
+        EXPECT_FALSE(refused.Connect(server.Address()));
+        bool shown = false;
+        for (const CtMessage& m : refused.TakeMessages())
+            if (m.number == 1601 && m.text.find("user connections") != std::string::npos) shown = true;
+        EXPECT_TRUE(shown);
+    }
+
+    // A freed slot serves the next client.
+    first.reset();
+    bool served = false;
+    for (const auto start = Clock::now(); !served && SecondsSince(start) < 10;) {
+        CtClient next;
+        if (next.Connect(server.Address())) {
+            const auto o = next.Run("select 40 + 2");
+            served = o.First(CS_ROW_RESULT) && o.First(CS_ROW_RESULT)->rows[0][0] == "42";
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    EXPECT_TRUE(served);
+}
