@@ -52,6 +52,9 @@ void Usage(FILE* out) {
         "                 sessions served at once (64); a login over it is refused\n"
         "  --login-timeout S\n"
         "                 seconds a client has to send its whole login (30)\n"
+        "  --send-timeout S\n"
+        "                 seconds a client may leave a reply unread before its\n"
+        "                 session is ended (30)\n"
         "  --help         show this text\n"
         "\n"
         "When ready it prints 'kestrel-sandbox listening on 127.0.0.1:PORT'.\n",
@@ -101,6 +104,8 @@ int main(int argc, char** argv) {
             settings.maxConnections = static_cast<size_t>(n);
         } else if (a == "--login-timeout") {
             settings.loginTimeoutMs = Seconds(a, value());
+        } else if (a == "--send-timeout") {
+            settings.sendTimeoutMs = Seconds(a, value());
         } else if (a == "--sample") {
             sample = true;
         } else {

@@ -34,6 +34,7 @@ void ClearUnsupported(std::string& request) {
 Session::Session(int fd, const ServerSettings& settings, int spid) : FIo(fd), FReply(FIo, settings.serverName), FExec(FState, FReply) {
     FState.settings = &settings;
     FState.spid = spid;
+    FIo.SetSendTimeout(settings.sendTimeoutMs);
 }
 
 void Session::Log(const std::string& what) const {
@@ -46,6 +47,8 @@ void Session::Run() noexcept {
         if (Login()) Serve();
     } catch (const ProtocolError& e) {
         Log(std::string("closing the connection: malformed request: ") + e.what());
+    } catch (const net::SendTimedOut& e) {
+        Log(std::string("closing the connection: ") + e.what());
     } catch (const net::ConnectionClosed&) {
         // The client left: nothing to report.
     } catch (const std::exception& e) {

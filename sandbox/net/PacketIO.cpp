@@ -130,10 +130,28 @@ void PacketIO::Send(const uint8_t* data, size_t n, bool eom) {
         packet[3] = static_cast<uint8_t>(total);
         packet[4] = packet[5] = packet[6] = packet[7] = 0;
         std::memcpy(packet + tds::kHeaderSize, data + pos, len);
+        // The deadline is per packet: a client that stops reading cannot hold
+        // the session, one that reads slowly still gets its reply.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FSendTimeoutMs);
         size_t sent = 0;
         while (sent < total) {
-            const ssize_t w = ::send(FFd, packet + sent, total - sent, MSG_NOSIGNAL);
+            const ssize_t w = ::send(FFd, packet + sent, total - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (w < 0 && errno == EINTR) continue;
+            if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                int wait = -1;
+                if (FSendTimeoutMs >= 0) {
+                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          deadline - std::chrono::steady_clock::now())
+                                          .count();
+                    if (left <= 0)
+                        throw SendTimedOut("the client read nothing for " + std::to_string(FSendTimeoutMs) + " ms");
+                    wait = static_cast<int>(left);
+                }
+                pollfd p{FFd, POLLOUT, 0};
+                const int r = ::poll(&p, 1, wait);
+                if (r < 0 && errno != EINTR) throw ConnectionClosed(std::string("poll failed: ") + std::strerror(errno));
+                continue;
+            }
             if (w <= 0) throw ConnectionClosed(std::string("write failed: ") + std::strerror(errno));
             sent += static_cast<size_t>(w);
         }

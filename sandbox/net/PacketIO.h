@@ -17,6 +17,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The client read nothing of a reply for the send timeout.
+class SendTimedOut : public ConnectionClosed {
+public:
+    using ConnectionClosed::ConnectionClosed;
+};
+
 struct Message {
     uint8_t type = 0;
     tds::Buffer payload;
@@ -44,10 +50,13 @@ public:
     size_t PacketSize() const { return FPacketSize; }
 
     // Sends bytes [0, n) of `data` as response packets; the last one has EOM
-    // when `eom`. Throws ConnectionClosed when the write fails.
+    // when `eom`. Throws ConnectionClosed when the write fails, SendTimedOut
+    // when a packet cannot go out within the send timeout.
     void Send(const uint8_t* data, size_t n, bool eom);
 
     int Fd() const { return FFd; }
+    // Longest wait for the client to make room for one packet; < 0: for ever.
+    void SetSendTimeout(int ms) { FSendTimeoutMs = ms; }
 
 private:
     bool Fill(int timeoutMs);   // reads what is available; false on timeout
@@ -56,6 +65,7 @@ private:
 
     int FFd;
     size_t FPacketSize = 512;
+    int FSendTimeoutMs = -1;
     tds::Buffer FIn;  // received bytes not yet consumed
 };
 

@@ -53,6 +53,15 @@ TSandboxOptions With(std::vector<std::string> args) {
     return o;
 }
 
+std::vector<uint8_t> Language(const std::string& sql) {
+    std::vector<uint8_t> p = {0x21};
+    const uint32_t len = static_cast<uint32_t>(sql.size() + 1);
+    for (int k = 0; k < 4; ++k) p.push_back(static_cast<uint8_t>(len >> (8 * k)));
+    p.push_back(0);
+    p.insert(p.end(), sql.begin(), sql.end());
+    return p;
+}
+
 // A second, well-behaved client gets its answer.
 void ExpectServes(const TSandboxProcess& server) {
     CtClient client;
@@ -134,6 +143,29 @@ TEST(SandboxResilience, ALoginOverTheConnectionLimitGetsAFailureItCanShow) {
             served = o.First(CS_ROW_RESULT) && o.First(CS_ROW_RESULT)->rows[0][0] == "42";
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    EXPECT_TRUE(served);
+}
+
+TEST(SandboxResilience, AClientThatNeverReadsLosesItsSessionAtTheSendTimeout) {
+    Watchdog dog(40);
+    TSandboxProcess server(With({"--max-connections", "2", "--send-timeout", "1"}));
+    WireClient deaf(server.Port());
+    ASSERT_TRUE(deaf.Login());
+    // A million rows: far more than the socket buffers hold.
+    ASSERT_TRUE(deaf.SendPacket(0x0F, Language("use kestrel_sample select a.n, b.label from many_rows a, many_rows b")));
+
+    // Both slots serve again once the deaf client's session is ended.
+    bool served = false;
+    for (const auto start = Clock::now(); !served && SecondsSince(start) < 15;) {
+        CtClient one, two;
+        if (one.Connect(server.Address()) && two.Connect(server.Address())) {
+            const auto a = one.Run("select 40 + 2");
+            const auto b = two.Run("select 40 + 2");
+            served = a.First(CS_ROW_RESULT) && b.First(CS_ROW_RESULT) && b.First(CS_ROW_RESULT)->rows[0][0] == "42";
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     }
     EXPECT_TRUE(served);
