@@ -94,26 +94,38 @@ Message PacketIO::ReadMessage(int timeoutMs) {
     }
 }
 
-bool PacketIO::PollAttention() {
-    if (FIn.size() < tds::kHeaderSize) Fill(0);
-    if (FIn.size() >= tds::kHeaderSize && FIn[0] == tds::kPacketAttention) {
-        const size_t len = PacketLength(FIn);
-        if (len < tds::kHeaderSize || len > FIn.size()) return false;
-        FIn.erase(FIn.begin(), FIn.begin() + static_cast<long>(len));
-        return true;
+void PacketIO::CheckQueued() const {
+    if (FIn.size() >= kMaxQueued)
+        throw ProtocolError("more than " + std::to_string(kMaxQueued) + " bytes sent ahead of a running request");
+}
+
+bool PacketIO::TakeAttention() {
+    size_t pos = 0;
+    while (FIn.size() - pos >= tds::kHeaderSize) {
+        // Garbage is left for ReadMessage to report.
+        if (!KnownType(FIn[pos])) return false;
+        const size_t len = static_cast<size_t>(FIn[pos + 2]) << 8 | FIn[pos + 3];
+        if (len < tds::kHeaderSize || FIn.size() - pos < len) return false;
+        if (FIn[pos] == tds::kPacketAttention) {
+            FIn.erase(FIn.begin(), FIn.begin() + static_cast<long>(pos + len));
+            return true;
+        }
+        pos += len;
     }
     return false;
 }
 
+bool PacketIO::PollAttention() {
+    CheckQueued();
+    Fill(0);
+    return TakeAttention();
+}
+
 bool PacketIO::WaitAttention(int ms) {
     if (PollAttention()) return true;
-    if (!FIn.empty()) {
-        // Something else is queued, so no attention can come before it: just wait.
-        ::poll(nullptr, 0, ms);
-        return false;
-    }
+    CheckQueued();
     if (!Fill(ms)) return false;
-    return PollAttention();
+    return TakeAttention();
 }
 
 void PacketIO::Send(const uint8_t* data, size_t n, bool eom) {

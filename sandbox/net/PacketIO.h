@@ -31,6 +31,8 @@ struct Message {
 class PacketIO {
 public:
     static constexpr size_t kMaxMessage = 4 * 1024 * 1024;  // longest request accepted
+    // Input a client may send ahead while its request runs.
+    static constexpr size_t kMaxQueued = kMaxMessage + 65536;
 
     explicit PacketIO(int fd) : FFd(fd) {}
     PacketIO(const PacketIO&) = delete;
@@ -41,9 +43,12 @@ public:
     // waits for ever. Throws ConnectionClosed at end of file or timeout, ProtocolError on a malformed or oversized message.
     Message ReadMessage(int timeoutMs = -1);
 
-    // Without blocking: consumes an attention that is next in the input.
+    // Without blocking: consumes an attention that has arrived, with any
+    // request queued before it (the attention cancels those too).
     bool PollAttention();
-    // Waits up to ms for an attention; true when one arrived.
+    // Waits up to ms for an attention; true when one arrived. Throws
+    // ConnectionClosed at end of file, so a server stopping its sessions
+    // wakes the wait.
     bool WaitAttention(int ms);
 
     void SetPacketSize(size_t size) { FPacketSize = size; }
@@ -62,6 +67,8 @@ private:
     bool Fill(int timeoutMs);   // reads what is available; false on timeout
     bool NextPacket(uint8_t& type, uint8_t& status, tds::Buffer& payload);
     void CheckHeader() const;
+    bool TakeAttention();
+    void CheckQueued() const;
 
     int FFd;
     size_t FPacketSize = 512;

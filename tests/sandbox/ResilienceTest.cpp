@@ -170,3 +170,41 @@ TEST(SandboxResilience, AClientThatNeverReadsLosesItsSessionAtTheSendTimeout) {
     }
     EXPECT_TRUE(served);
 }
+
+namespace {
+
+// A waitfor with a second request already sent behind it.
+void StartWaitWithRequestQueued(WireClient& c) {
+    ASSERT_TRUE(c.Login());
+    ASSERT_TRUE(c.SendPacket(0x0F, Language("waitfor delay '00:00:30'")));
+    ASSERT_TRUE(c.SendPacket(0x0F, Language("select 1")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+}  // namespace
+
+TEST(SandboxResilience, AWaitForWithARequestQueuedBehindItHonoursAnAttention) {
+    Watchdog dog(20);
+    TSandboxProcess server;
+    WireClient c(server.Port());
+    StartWaitWithRequestQueued(c);
+    ExpectServes(server);
+    ASSERT_TRUE(c.SendPacket(0x06, {}));
+    std::vector<uint8_t> reply;
+    ASSERT_EQ(c.ReadReply(10000, &reply), WireClient::Outcome::Reply);
+    ASSERT_GE(reply.size(), 9u);
+    EXPECT_EQ(reply[reply.size() - 9], 0xFD);
+    EXPECT_EQ(reply[reply.size() - 8] & 0x20, 0x20);  // DONE with ATTN
+    // The session goes on.
+    ASSERT_TRUE(c.SendPacket(0x0F, Language("select 2")));
+    EXPECT_EQ(c.ReadReply(5000), WireClient::Outcome::Reply);
+}
+
+TEST(SandboxResilience, AWaitForWithARequestQueuedBehindItEndsOnAnOrderlyStop) {
+    Watchdog dog(30);
+    TSandboxProcess server;
+    WireClient c(server.Port());
+    StartWaitWithRequestQueued(c);
+    ExpectServes(server);
+    EXPECT_TRUE(server.Stop()) << "the sandbox had to be killed";
+}
