@@ -17,10 +17,17 @@ namespace {
 constexpr size_t kMaxPacketSize = 16384;
 const char* const kProgramName = "kestrel-sandbox";
 
+constexpr int kReqWideTable = 59;
+
+bool HasBit(const std::string& block, int n) {
+    const size_t byte = static_cast<size_t>(n / 8);
+    return byte < block.size() && (block[block.size() - 1 - byte] >> (n % 8) & 1);
+}
+
 // Capabilities the sandbox does not take from the client: bulk copy, cursors,
-// dynamic SQL, wide tables, and parameter types outside the classic set.
+// dynamic SQL, and parameter types outside the classic set.
 void ClearUnsupported(std::string& request) {
-    static const int kBits[] = {5, 6, 7, 33, 34, 35, 36, 37, 38, 48, 59, 61, 62, 63, 64, 71, 72, 93, 94};
+    static const int kBits[] = {5, 6, 7, 33, 34, 35, 36, 37, 38, 48, 61, 62, 63, 64, 71, 72, 93, 94};
     const size_t len = request.size();
     for (int n : kBits) {
         const size_t byte = static_cast<size_t>(n / 8);
@@ -128,6 +135,7 @@ bool Session::Login() {
     if (!rec.capRequest.empty() || !rec.capResponse.empty()) {
         std::string request = rec.capRequest;
         ClearUnsupported(request);
+        FReply.WideFormats = HasBit(request, kReqWideTable);
         Buffer& b = FReply.Token();
         PutU8(b, kTokCapability);
         PutU16(b, static_cast<uint16_t>(4 + request.size() + rec.capResponse.size()));

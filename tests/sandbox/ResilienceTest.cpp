@@ -208,3 +208,78 @@ TEST(SandboxResilience, AWaitForWithARequestQueuedBehindItEndsOnAnOrderlyStop) {
     ExpectServes(server);
     EXPECT_TRUE(server.Stop()) << "the sandbox had to be killed";
 }
+
+namespace {
+
+// 300 columns with 240-byte names: a format of about 75,000 bytes.
+std::string WideSelect() {
+    std::string sql = "select ";
+    for (int k = 0; k < 300; ++k) {
+        std::string name = "c" + std::to_string(k) + "_";
+        name.resize(240, 'x');
+        sql += (k ? ", " : "") + std::to_string(k) + " as " + name;
+    }
+    return sql;
+}
+
+uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 | static_cast<uint32_t>(b[at + 2]) << 16 |
+           static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+}  // namespace
+
+TEST(SandboxResilience, AFormatOver65535BytesIsSentWideOrRefusedNeverWithAWrappedLength) {
+    Watchdog dog(30);
+    TSandboxProcess server;
+    const std::string sql = WideSelect();
+    {
+        // A client that asked for wide tables gets the wide row format, its
+        // 32-bit length ending exactly where the row begins.
+        WireClient wide(server.Port());
+        auto login = LoginRecord("sa", "");
+        std::vector<uint8_t> request(14, 0);
+        request[13 - 59 / 8] = 1 << (59 % 8);
+        const std::vector<uint8_t> response(14, 0);
+        login.insert(login.end(), {0xE2, 32, 0, 1, 14});
+        login.insert(login.end(), request.begin(), request.end());
+        login.insert(login.end(), {2, 14});
+        login.insert(login.end(), response.begin(), response.end());
+        ASSERT_TRUE(wide.SendPacket(0x02, login));
+        ASSERT_EQ(wide.ReadReply(5000), WireClient::Outcome::Reply);
+        ASSERT_TRUE(wide.SendPacket(0x0F, Language(sql)));
+        std::vector<uint8_t> reply;
+        ASSERT_EQ(wide.ReadReply(10000, &reply), WireClient::Outcome::Reply);
+        ASSERT_GT(reply.size(), 5u);
+        ASSERT_EQ(reply[0], 0x61);
+        const size_t length = U32At(reply, 1);
+        EXPECT_GT(length, 65535u);
+        ASSERT_GT(reply.size(), 5 + length);
+        EXPECT_EQ(reply[5 + length], 0xD1);  // ROW
+    }
+    {
+        // One that did not gets a clear error, and its session goes on.
+        WireClient narrow(server.Port());
+        ASSERT_TRUE(narrow.Login());
+        ASSERT_TRUE(narrow.SendPacket(0x0F, Language(sql)));
+        std::vector<uint8_t> reply;
+        ASSERT_EQ(narrow.ReadReply(10000, &reply), WireClient::Outcome::Reply);
+        ASSERT_GT(reply.size(), 7u);
+        EXPECT_EQ(reply[0], 0xE5);
+        EXPECT_EQ(U32At(reply, 3), 16003u);
+        const std::string text(reply.begin(), reply.end());
+        EXPECT_NE(text.find("more than the 65535"), std::string::npos);
+        ASSERT_TRUE(narrow.SendPacket(0x0F, Language("select 2")));
+        EXPECT_EQ(narrow.ReadReply(5000), WireClient::Outcome::Reply);
+    }
+    // FreeTDS asks for wide tables and reads the result whole.
+    CtClient client;
+    ASSERT_TRUE(client.Connect(server.Address()));
+    const auto o = client.Run(sql);
+    ASSERT_NE(o.First(CS_ROW_RESULT), nullptr);
+    const CtResult& r = *o.First(CS_ROW_RESULT);
+    ASSERT_EQ(r.columns.size(), 300u);
+    EXPECT_EQ(r.columns[299].name.substr(0, 5), "c299_");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][299], "299");
+}
