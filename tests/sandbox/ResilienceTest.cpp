@@ -283,3 +283,46 @@ TEST(SandboxResilience, AFormatOver65535BytesIsSentWideOrRefusedNeverWithAWrappe
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(r.rows[0][299], "299");
 }
+
+namespace {
+
+std::string NestedConverts(int levels) {
+    std::string sql = "select ";
+    for (int k = 0; k < levels; ++k) sql += "convert(int, ";
+    sql += "7";
+    sql += std::string(static_cast<size_t>(levels), ')');
+    return sql;
+}
+
+}  // namespace
+
+TEST(SandboxResilience, DeepNestingIsRefusedAndLongWorkHonoursAnAttention) {
+    Watchdog dog(30);
+    TSandboxProcess server;
+    CtClient client;
+    ASSERT_TRUE(client.Connect(server.Address()));
+    {
+        const auto o = client.Run(NestedConverts(20000));
+        EXPECT_TRUE(o.HasMessage(191));
+        EXPECT_EQ(o.First(CS_ROW_RESULT), nullptr);
+    }
+    {
+        const auto o = client.Run(NestedConverts(30));
+        ASSERT_NE(o.First(CS_ROW_RESULT), nullptr);
+        EXPECT_EQ(o.First(CS_ROW_RESULT)->rows[0][0], "7");
+    }
+
+    // A statement that would run for hours stops at the attention.
+    WireClient c(server.Port());
+    ASSERT_TRUE(c.Login());
+    ASSERT_TRUE(c.SendPacket(0x0F, Language("use kestrel_sample select count(*) from many_rows a, many_rows b, many_rows c")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ExpectServes(server);
+    ASSERT_TRUE(c.SendPacket(0x06, {}));
+    std::vector<uint8_t> reply;
+    ASSERT_EQ(c.ReadReply(10000, &reply), WireClient::Outcome::Reply);
+    ASSERT_GE(reply.size(), 9u);
+    EXPECT_EQ(reply[reply.size() - 9], 0xFD);
+    EXPECT_EQ(reply[reply.size() - 8] & 0x20, 0x20);  // DONE with ATTN
+    EXPECT_EQ(client.Run("select 40 + 2").First(CS_ROW_RESULT)->rows[0][0], "42");
+}
