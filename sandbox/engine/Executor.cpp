@@ -51,8 +51,7 @@ void Executor::RunBatch(std::string_view text, Variables params) {
     f.vars = std::move(params);
     std::vector<sql::Statement> stmts;
     try {
-        stmts = sql::SplitBatch(text);
-        CheckNesting(stmts);
+        stmts = SplitChecked(text);
     } catch (const SqlError& e) {
         ReportError(e, 1, f);
         return;

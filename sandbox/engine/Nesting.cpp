@@ -10,10 +10,10 @@ void CheckNesting(const std::vector<sql::Statement>& statements) {
     for (const sql::Statement& s : statements) {
         int depth = 0;
         for (const sql::Token& t : s.tokens) {
-            if (sql::IsPunct(t, '(') && ++depth > kMaxNesting) {
+            if (sql::IsPunct(t, '(') && ++depth > kMaxParenDepth) {
                 SqlError e(191, 15, 1,
                            "Some part of your SQL statement is nested too deeply: more than " +
-                               std::to_string(kMaxNesting) +
+                               std::to_string(kMaxParenDepth) +
                                " levels of parentheses. Rewrite the query or break it up into smaller queries.");
                 e.AbortsBatch = true;
                 throw e;
@@ -21,6 +21,12 @@ void CheckNesting(const std::vector<sql::Statement>& statements) {
             if (sql::IsPunct(t, ')') && depth > 0) --depth;
         }
     }
+}
+
+std::vector<sql::Statement> SplitChecked(std::string_view text) {
+    std::vector<sql::Statement> statements = sql::SplitBatch(text);
+    CheckNesting(statements);
+    return statements;
 }
 
 }  // namespace sandbox::engine

@@ -307,6 +307,12 @@ TEST(SandboxResilience, DeepNestingIsRefusedAndLongWorkHonoursAnAttention) {
         EXPECT_EQ(o.First(CS_ROW_RESULT), nullptr);
     }
     {
+        // The same inside exec(): the text is checked before it runs.
+        const auto o = client.Run("exec ('" + NestedConverts(20000) + "')");
+        EXPECT_TRUE(o.HasMessage(191));
+        EXPECT_EQ(o.First(CS_ROW_RESULT), nullptr);
+    }
+    {
         const auto o = client.Run(NestedConverts(30));
         ASSERT_NE(o.First(CS_ROW_RESULT), nullptr);
         EXPECT_EQ(o.First(CS_ROW_RESULT)->rows[0][0], "7");
