@@ -23,6 +23,18 @@ void OnSignal(int) {
     (void)ignored;
 }
 
+// A duration in seconds, fractions allowed, as milliseconds; exits on a bad value.
+int Seconds(const std::string& option, const std::string& v) {
+    char* end = nullptr;
+    const double s = std::strtod(v.c_str(), &end);
+    if (v.empty() || *end || !(s > 0) || s > 86400) {
+        std::fprintf(stderr, "kestrel-sandbox: invalid %s '%s': seconds from 0.001 to 86400\n", option.c_str(), v.c_str());
+        std::exit(2);
+    }
+    const int ms = static_cast<int>(s * 1000);
+    return ms < 1 ? 1 : ms;
+}
+
 void Usage(FILE* out) {
     std::fputs(
         "usage: kestrel-sandbox [--port N] [--data DIR] [--password PW] [--sample]\n"
@@ -36,6 +48,13 @@ void Usage(FILE* out) {
         "                 default: a new temporary folder, removed at exit\n"
         "  --password PW  password of the login 'sa'\n"
         "  --sample       create the sample database kestrel_sample if missing\n"
+        "  --max-connections N\n"
+        "                 sessions served at once (64); a login over it is refused\n"
+        "  --login-timeout S\n"
+        "                 seconds a client has to send its whole login (30)\n"
+        "  --send-timeout S\n"
+        "                 seconds a client may leave a reply unread before its\n"
+        "                 session is ended (30)\n"
         "  --help         show this text\n"
         "\n"
         "When ready it prints 'kestrel-sandbox listening on 127.0.0.1:PORT'.\n",
@@ -74,6 +93,19 @@ int main(int argc, char** argv) {
             dataDir = value();
         } else if (a == "--password") {
             settings.password = value();
+        } else if (a == "--max-connections") {
+            const std::string v = value();
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || n < 1 || n > 4096) {
+                std::fprintf(stderr, "kestrel-sandbox: invalid --max-connections '%s': 1 to 4096\n", v.c_str());
+                return 2;
+            }
+            settings.maxConnections = static_cast<size_t>(n);
+        } else if (a == "--login-timeout") {
+            settings.loginTimeoutMs = Seconds(a, value());
+        } else if (a == "--send-timeout") {
+            settings.sendTimeoutMs = Seconds(a, value());
         } else if (a == "--sample") {
             sample = true;
         } else {

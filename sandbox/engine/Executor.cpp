@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "sandbox/engine/Messages.h"
+#include "sandbox/engine/Nesting.h"
 #include "sandbox/engine/Procedures.h"
 #include "sandbox/engine/ResultSet.h"
 #include "sandbox/sql/Translate.h"
@@ -51,7 +52,7 @@ void Executor::RunBatch(std::string_view text, Variables params) {
     f.vars = std::move(params);
     std::vector<sql::Statement> stmts;
     try {
-        stmts = sql::SplitBatch(text);
+        stmts = SplitChecked(text);
     } catch (const SqlError& e) {
         ReportError(e, 1, f);
         return;

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include "sandbox/engine/Executor.h"
+#include "sandbox/engine/Nesting.h"
 #include "sandbox/engine/Messages.h"
 #include "sandbox/engine/Procedures.h"
 #include "sandbox/tds/Wire.h"
@@ -48,7 +49,7 @@ void Executor::RunExec(const sql::Statement& s, Frame& f) {
         // exec ('sql text'): the text runs as statements of this batch.
         const std::string text = Evaluate(t, i, t.size(), f).ToText();
         const NestingLevel level(FNesting);
-        RunStatements(sql::SplitBatch(text), text, f);
+        RunStatements(SplitChecked(text), text, f);
         return;
     }
     const std::string name = ParseObjectName(t, i);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "sandbox/sql/SqlError.h"
 #include "sandbox/tds/Wire.h"
 
 namespace sandbox::engine {
@@ -59,37 +60,57 @@ void Reply::EnvChange(uint8_t type, const std::string& now, const std::string& b
     PutName8(b, before);
 }
 
-void Reply::RowFormat(const std::vector<ColumnInfo>& columns, const EncodeContext& ctx) {
+void Reply::Format(const std::vector<ColumnInfo>& columns, const EncodeContext& ctx, bool params) {
     Buffer& b = Token();
-    PutU8(b, kTokRowFmt);
-    const size_t lenAt = b.size();
+    const size_t mark = b.size();
+    auto status = [&](const ColumnInfo& c) {
+        return static_cast<uint8_t>((params ? kParamReturn : 0) | (c.type.nullable ? kColNullable : 0));
+    };
+    PutU8(b, params ? kTokParamFmt : kTokRowFmt);
     PutU16(b, 0);
     PutU16(b, static_cast<uint16_t>(columns.size()));
     for (const ColumnInfo& c : columns) {
         PutName8(b, c.name);
-        PutU8(b, c.type.nullable ? kColNullable : 0);
+        PutU8(b, status(c));
         PutU32(b, 0);  // usertype
         PutTypeInfo(b, c.type, ctx);
         PutU8(b, 0);  // locale
     }
-    PatchU16(b, lenAt, static_cast<uint16_t>(b.size() - lenAt - 2));
+    const size_t length = b.size() - mark - 3;
+    if (length <= 0xFFFF) {
+        PatchU16(b, mark + 1, static_cast<uint16_t>(length));
+        return;
+    }
+    // The 16-bit length cannot hold it: the wide token, or an error for a
+    // client that cannot read one.
+    b.resize(mark);
+    if (!WideFormats)
+        throw SqlError(16003, 16, 1,
+                       "The " + std::string(params ? "parameter" : "column") + " formats of this result take " +
+                           std::to_string(length) +
+                           " bytes, more than the 65535 a client without wide-table support can read.");
+    PutU8(b, params ? kTokParamFmt2 : kTokRowFmt2);
+    PutU32(b, 0);
+    PutU16(b, static_cast<uint16_t>(columns.size()));
+    for (const ColumnInfo& c : columns) {
+        PutName8(b, c.name);
+        if (!params) {
+            PutU8(b, 0);  // catalog
+            PutU8(b, 0);  // schema
+            PutU8(b, 0);  // table
+            PutName8(b, c.name);
+        }
+        PutU32(b, status(c));
+        PutU32(b, 0);  // usertype
+        PutTypeInfo(b, c.type, ctx);
+        PutU8(b, 0);  // locale
+    }
+    PatchU32(b, mark + 1, static_cast<uint32_t>(b.size() - mark - 5));
 }
 
-void Reply::ParamFormat(const std::vector<ColumnInfo>& params, const EncodeContext& ctx) {
-    Buffer& b = Token();
-    PutU8(b, kTokParamFmt);
-    const size_t lenAt = b.size();
-    PutU16(b, 0);
-    PutU16(b, static_cast<uint16_t>(params.size()));
-    for (const ColumnInfo& c : params) {
-        PutName8(b, c.name);
-        PutU8(b, static_cast<uint8_t>(kParamReturn | (c.type.nullable ? kColNullable : 0)));
-        PutU32(b, 0);
-        PutTypeInfo(b, c.type, ctx);
-        PutU8(b, 0);
-    }
-    PatchU16(b, lenAt, static_cast<uint16_t>(b.size() - lenAt - 2));
-}
+void Reply::RowFormat(const std::vector<ColumnInfo>& columns, const EncodeContext& ctx) { Format(columns, ctx, false); }
+
+void Reply::ParamFormat(const std::vector<ColumnInfo>& params, const EncodeContext& ctx) { Format(params, ctx, true); }
 
 void Reply::ReturnStatus(int32_t status) {
     Buffer& b = Token();

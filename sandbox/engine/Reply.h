@@ -42,6 +42,8 @@ public:
     void Done(uint8_t token, uint16_t status, int32_t count);
     void Message(const ServerMessage& m);
     void EnvChange(uint8_t type, const std::string& now, const std::string& before);
+    // Formats over 65535 bytes go in the wide tokens when WideFormats, else
+    // raise SqlError 16003 with nothing written.
     void RowFormat(const std::vector<ColumnInfo>& columns, const tds::EncodeContext& ctx);
     void ParamFormat(const std::vector<ColumnInfo>& params, const tds::EncodeContext& ctx);
     void ReturnStatus(int32_t status);
@@ -66,8 +68,10 @@ public:
     void CutTo(size_t mark) { FOut.resize(mark); }
 
     uint16_t ExtraDoneStatus = 0;  // or-ed into every DONE (INXACT)
+    bool WideFormats = false;      // the client asked for wide tables at login
 
 private:
+    void Format(const std::vector<ColumnInfo>& columns, const tds::EncodeContext& ctx, bool params);
     void FlushFull();
     void WritePending(bool more);
 

@@ -15,14 +15,20 @@ using namespace sandbox::tds;
 
 namespace {
 
-constexpr int kLoginTimeoutMs = 30000;
 constexpr size_t kMaxPacketSize = 16384;
 const char* const kProgramName = "kestrel-sandbox";
 
+constexpr int kReqWideTable = 59;
+
+bool HasBit(const std::string& block, int n) {
+    const size_t byte = static_cast<size_t>(n / 8);
+    return byte < block.size() && (block[block.size() - 1 - byte] >> (n % 8) & 1);
+}
+
 // Capabilities the sandbox does not take from the client: bulk copy, cursors,
-// dynamic SQL, wide tables, and parameter types outside the classic set.
+// dynamic SQL, and parameter types outside the classic set.
 void ClearUnsupported(std::string& request) {
-    static const int kBits[] = {5, 6, 7, 33, 34, 35, 36, 37, 38, 48, 59, 61, 62, 63, 64, 71, 72, 93, 94};
+    static const int kBits[] = {5, 6, 7, 33, 34, 35, 36, 37, 38, 48, 61, 62, 63, 64, 71, 72, 93, 94};
     const size_t len = request.size();
     for (int n : kBits) {
         const size_t byte = static_cast<size_t>(n / 8);
@@ -36,6 +42,7 @@ void ClearUnsupported(std::string& request) {
 Session::Session(int fd, const ServerSettings& settings, int spid) : FIo(fd), FReply(FIo, settings.serverName), FExec(FState, FReply) {
     FState.settings = &settings;
     FState.spid = spid;
+    FIo.SetSendTimeout(settings.sendTimeoutMs);
 }
 
 void Session::Log(const std::string& what) const {
@@ -48,6 +55,8 @@ void Session::Run() noexcept {
         if (Login()) Serve();
     } catch (const ProtocolError& e) {
         Log(std::string("closing the connection: malformed request: ") + e.what());
+    } catch (const net::SendTimedOut& e) {
+        Log(std::string("closing the connection: ") + e.what());
     } catch (const net::ConnectionClosed&) {
         // The client left: nothing to report.
     } catch (const std::exception& e) {
@@ -58,8 +67,40 @@ void Session::Run() noexcept {
     ::shutdown(FIo.Fd(), SHUT_RDWR);
 }
 
+void Session::LoginAck(uint8_t status) {
+    Buffer& b = FReply.Token();
+    PutU8(b, kTokLoginAck);
+    const std::string name = kProgramName;
+    PutU16(b, static_cast<uint16_t>(10 + name.size()));
+    PutU8(b, status);
+    PutBytes(b, "\x05\x00\x00\x00", 4);
+    PutU8(b, static_cast<uint8_t>(name.size()));
+    PutBytes(b, name);
+    PutBytes(b, "\x0f\x00\x00\x00", 4);  // 15.0.0.0: FreeTDS quotes names with brackets
+}
+
+void Session::Refuse() noexcept {
+    try {
+        // Short: a refused client must not hold even this spare thread for long.
+        const int timeout = FState.settings->loginTimeoutMs < 5000 ? FState.settings->loginTimeoutMs : 5000;
+        const net::Message m = FIo.ReadMessage(timeout);
+        if (m.type == kPacketLogin) {
+            FReply.Message(ServerMessage{1601, 17, 1,
+                                         "There are not enough 'user connections' available to start a new process. "
+                                         "Retry when there are fewer active users, or start the sandbox with a higher "
+                                         "--max-connections.",
+                                         "", 0});
+            LoginAck(6);
+            FReply.Finish();
+        }
+    } catch (const std::exception&) {
+        // Gone, silent or garbage: it was refused anyway.
+    }
+    ::shutdown(FIo.Fd(), SHUT_RDWR);
+}
+
 bool Session::Login() {
-    net::Message m = FIo.ReadMessage(kLoginTimeoutMs);
+    net::Message m = FIo.ReadMessage(FState.settings->loginTimeoutMs);
     if (m.type != kPacketLogin) {
         // A TDS 7 prelogin, a Kerberos attempt's logout, or garbage.
         Log("closing the connection: the first message is not a TDS 5.0 login");
@@ -77,21 +118,10 @@ bool Session::Login() {
             ok = false;
         }
     }
-    auto loginAck = [&](uint8_t status) {
-        Buffer& b = FReply.Token();
-        PutU8(b, kTokLoginAck);
-        const std::string name = kProgramName;
-        PutU16(b, static_cast<uint16_t>(10 + name.size()));
-        PutU8(b, status);
-        PutBytes(b, "\x05\x00\x00\x00", 4);
-        PutU8(b, static_cast<uint8_t>(name.size()));
-        PutBytes(b, name);
-        PutBytes(b, "\x0f\x00\x00\x00", 4);  // 15.0.0.0: FreeTDS quotes names with brackets
-    };
     if (!ok) {
         Log("login failed for user '" + rec.userName + "'");
         FReply.Message(ServerMessage{4002, 14, 1, "Login failed.", "", 0});
-        loginAck(6);
+        LoginAck(6);
         FReply.Finish();
         return false;  // the socket is shut down right away: FreeTDS's logout then gets end of file
     }
@@ -100,12 +130,13 @@ bool Session::Login() {
     FReply.Message(ServerMessage{5701, 10, 2, ChangedDatabase(db), "", 0});
     FReply.EnvChange(2, "us_english", "");
     FReply.Message(ServerMessage{5703, 10, 1, "Changed language setting to 'us_english'.", "", 0});
-    loginAck(5);
+    LoginAck(5);
     size_t packetSize = rec.packetSize < 512 ? 512 : (rec.packetSize > kMaxPacketSize ? kMaxPacketSize : rec.packetSize);
     if (packetSize != 512) FReply.EnvChange(4, std::to_string(packetSize), "512");
     if (!rec.capRequest.empty() || !rec.capResponse.empty()) {
         std::string request = rec.capRequest;
         ClearUnsupported(request);
+        FReply.WideFormats = HasBit(request, kReqWideTable);
         Buffer& b = FReply.Token();
         PutU8(b, kTokCapability);
         PutU16(b, static_cast<uint16_t>(4 + request.size() + rec.capResponse.size()));

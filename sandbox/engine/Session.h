@@ -4,6 +4,7 @@
 // client sends can end the server.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "sandbox/engine/Executor.h"
@@ -22,9 +23,13 @@ public:
     // Serves the connection until logout, end of file or a protocol error, then
     // shuts the socket down. Never throws.
     void Run() noexcept;
+    // For a connection over the limit: answers its login with a failure and a
+    // message the client can show, then shuts the socket down. Never throws.
+    void Refuse() noexcept;
 
 private:
     bool Login();
+    void LoginAck(uint8_t status);
     void Serve();
     void HandleLanguage(tds::Reader& r);
     void HandleRpc(tds::Reader& r);

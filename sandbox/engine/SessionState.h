@@ -17,6 +17,9 @@ struct ServerSettings {
     std::string password;
     std::string serverName = "SANDBOX";
     std::string defaultDatabase = "master";
+    int loginTimeoutMs = 30000;   // the whole login, not each read
+    size_t maxConnections = 64;
+    int sendTimeoutMs = 30000;    // for the client to make room for one reply packet
 };
 
 constexpr uint32_t kDefaultTextSize = 32768;

@@ -1,6 +1,7 @@
 #include "sandbox/net/PacketIO.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <poll.h>
 #include <string>
@@ -62,13 +63,22 @@ bool PacketIO::NextPacket(uint8_t& type, uint8_t& status, tds::Buffer& payload) 
 }
 
 Message PacketIO::ReadMessage(int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    // What is left of the deadline: a client trickling bytes must not restart it.
+    auto left = [&]() -> int {
+        if (timeoutMs < 0) return -1;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (ms <= 0) throw ConnectionClosed("timed out waiting for the client");
+        return static_cast<int>(ms);
+    };
     Message m;
     bool started = false;
     for (;;) {
         uint8_t type = 0, status = 0;
         tds::Buffer payload;
         while (!NextPacket(type, status, payload)) {
-            if (!Fill(timeoutMs)) throw ConnectionClosed("timed out waiting for the client");
+            if (!Fill(left())) throw ConnectionClosed("timed out waiting for the client");
         }
         if (type == tds::kPacketAttention) {
             // An attention drops whatever part of a request came before it.
@@ -84,26 +94,38 @@ Message PacketIO::ReadMessage(int timeoutMs) {
     }
 }
 
-bool PacketIO::PollAttention() {
-    if (FIn.size() < tds::kHeaderSize) Fill(0);
-    if (FIn.size() >= tds::kHeaderSize && FIn[0] == tds::kPacketAttention) {
-        const size_t len = PacketLength(FIn);
-        if (len < tds::kHeaderSize || len > FIn.size()) return false;
-        FIn.erase(FIn.begin(), FIn.begin() + static_cast<long>(len));
-        return true;
+void PacketIO::CheckQueued() const {
+    if (FIn.size() >= kMaxQueued)
+        throw ProtocolError("more than " + std::to_string(kMaxQueued) + " bytes sent ahead of a running request");
+}
+
+bool PacketIO::TakeAttention() {
+    size_t pos = 0;
+    while (FIn.size() - pos >= tds::kHeaderSize) {
+        // Garbage is left for ReadMessage to report.
+        if (!KnownType(FIn[pos])) return false;
+        const size_t len = static_cast<size_t>(FIn[pos + 2]) << 8 | FIn[pos + 3];
+        if (len < tds::kHeaderSize || FIn.size() - pos < len) return false;
+        if (FIn[pos] == tds::kPacketAttention) {
+            FIn.erase(FIn.begin(), FIn.begin() + static_cast<long>(pos + len));
+            return true;
+        }
+        pos += len;
     }
     return false;
 }
 
+bool PacketIO::PollAttention() {
+    CheckQueued();
+    Fill(0);
+    return TakeAttention();
+}
+
 bool PacketIO::WaitAttention(int ms) {
     if (PollAttention()) return true;
-    if (!FIn.empty()) {
-        // Something else is queued, so no attention can come before it: just wait.
-        ::poll(nullptr, 0, ms);
-        return false;
-    }
+    CheckQueued();
     if (!Fill(ms)) return false;
-    return PollAttention();
+    return TakeAttention();
 }
 
 void PacketIO::Send(const uint8_t* data, size_t n, bool eom) {
@@ -120,10 +142,28 @@ void PacketIO::Send(const uint8_t* data, size_t n, bool eom) {
         packet[3] = static_cast<uint8_t>(total);
         packet[4] = packet[5] = packet[6] = packet[7] = 0;
         std::memcpy(packet + tds::kHeaderSize, data + pos, len);
+        // The deadline is per packet: a client that stops reading cannot hold
+        // the session, one that reads slowly still gets its reply.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FSendTimeoutMs);
         size_t sent = 0;
         while (sent < total) {
-            const ssize_t w = ::send(FFd, packet + sent, total - sent, MSG_NOSIGNAL);
+            const ssize_t w = ::send(FFd, packet + sent, total - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (w < 0 && errno == EINTR) continue;
+            if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                int wait = -1;
+                if (FSendTimeoutMs >= 0) {
+                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          deadline - std::chrono::steady_clock::now())
+                                          .count();
+                    if (left <= 0)
+                        throw SendTimedOut("the client read nothing for " + std::to_string(FSendTimeoutMs) + " ms");
+                    wait = static_cast<int>(left);
+                }
+                pollfd p{FFd, POLLOUT, 0};
+                const int r = ::poll(&p, 1, wait);
+                if (r < 0 && errno != EINTR) throw ConnectionClosed(std::string("poll failed: ") + std::strerror(errno));
+                continue;
+            }
             if (w <= 0) throw ConnectionClosed(std::string("write failed: ") + std::strerror(errno));
             sent += static_cast<size_t>(w);
         }

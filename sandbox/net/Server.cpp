@@ -73,19 +73,27 @@ void Server::Run(int stopFd) {
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         std::lock_guard<std::mutex> guard(FLock);
-        if (FConnections.size() >= kMaxConnections) {
-            std::fprintf(stderr, "kestrel-sandbox: refusing a connection: %zu connections are open\n", FConnections.size());
-            ::close(fd);
-            continue;
+        size_t refusing = 0;
+        for (const auto& c : FConnections) refusing += c->refused ? 1 : 0;
+        const bool refuse = FConnections.size() - refusing >= FSettings.maxConnections;
+        if (refuse) {
+            std::fprintf(stderr, "kestrel-sandbox: refusing a connection: %zu connections are open\n",
+                         FConnections.size() - refusing);
+            if (refusing >= kMaxRefusing) {
+                ::close(fd);
+                continue;
+            }
         }
         auto c = std::make_unique<Connection>();
         c->fd = fd;
+        c->refused = refuse;
         Connection* raw = c.get();
-        const int spid = FNextSpid;
-        FNextSpid = FNextSpid % 32767 + 1;
-        raw->thread = std::thread([this, raw, spid] {
+        const int spid = refuse ? 0 : FNextSpid;
+        if (!refuse) FNextSpid = FNextSpid % 32767 + 1;
+        raw->thread = std::thread([this, raw, spid, refuse] {
             engine::Session session(raw->fd, FSettings, spid);
-            session.Run();
+            if (refuse) session.Refuse();
+            else session.Run();
             raw->finished = true;
         });
         FConnections.push_back(std::move(c));

@@ -15,7 +15,8 @@ namespace sandbox::net {
 
 class Server {
 public:
-    static constexpr size_t kMaxConnections = 64;
+    // Connections over the limit that are being told so, at most.
+    static constexpr size_t kMaxRefusing = 16;
 
     explicit Server(engine::ServerSettings settings) : FSettings(std::move(settings)) {}
     ~Server();
@@ -34,6 +35,7 @@ private:
     struct Connection {
         int fd = -1;
         std::thread thread;
+        bool refused = false;  // only answers its login with a failure
         std::atomic<bool> finished{false};
     };
     void Reap(bool all);

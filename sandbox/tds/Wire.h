@@ -31,6 +31,7 @@ constexpr uint8_t kTokEed = 0xE5;
 constexpr uint8_t kTokDbRpc = 0xE6;
 constexpr uint8_t kTokParamFmt = 0xEC;
 constexpr uint8_t kTokRowFmt = 0xEE;
+constexpr uint8_t kTokRowFmt2 = 0x61;  // 32-bit length, for formats over 65535 bytes
 constexpr uint8_t kTokDone = 0xFD;
 constexpr uint8_t kTokDoneProc = 0xFE;
 constexpr uint8_t kTokDoneInProc = 0xFF;

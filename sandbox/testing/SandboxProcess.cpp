@@ -131,17 +131,19 @@ void TSandboxProcess::Resume() {
     if (Running()) ::kill(FPid, SIGCONT);
 }
 
-void TSandboxProcess::Stop() {
-    if (!Running()) return;
+bool TSandboxProcess::Stop() {
+    if (!Running()) return true;
     ::kill(FPid, SIGTERM);
     ::kill(FPid, SIGCONT); // a frozen child would never see the SIGTERM
-    if (!WaitExit(FPid, 5000)) {
+    const bool orderly = WaitExit(FPid, 5000);
+    if (!orderly) {
         ::kill(FPid, SIGKILL);
         WaitExit(FPid, 5000);
     }
     FPid = -1;
     if (FStdout >= 0) ::close(FStdout);
     FStdout = -1;
+    return orderly;
 }
 
 void TSandboxProcess::Kill() {

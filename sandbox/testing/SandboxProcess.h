@@ -35,7 +35,8 @@ public:
     // Starts the child again (on the port it had, once it has had one).
     void Start();
     // Asks the child to stop (SIGTERM), waits for it, kills it if it hangs.
-    void Stop();
+    // False when it had to be killed.
+    bool Stop();
     bool Running() const { return FPid > 0; }
     // Freezes the child (SIGSTOP): its sockets stay open and nothing answers.
     void Pause();

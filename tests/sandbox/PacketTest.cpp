@@ -99,6 +99,12 @@ TEST(SandboxPackets, AttentionIsAMessageOfItsOwnAndCanBePolled) {
     pair.Write(Packet(tds::kPacketNormal, 0, "half"));
     pair.Write(Packet(tds::kPacketAttention, 1, ""));
     EXPECT_EQ(io.ReadMessage(2000).type, tds::kPacketAttention);
+    // A whole request queued ahead of an attention: the attention is found and
+    // cancels the queued request too.
+    pair.Write(Packet(tds::kPacketNormal, 1, "queued"));
+    pair.Write(Packet(tds::kPacketAttention, 1, ""));
+    EXPECT_TRUE(io.WaitAttention(2000));
+    EXPECT_THROW(io.ReadMessage(50), net::ConnectionClosed);
 }
 
 TEST(SandboxPackets, EndOfFileAndSilenceEndTheRead) {
