@@ -19,17 +19,20 @@ protected:
                                                  "Message 20002,Level 16: second failure";
 };
 
+// What a handler does to the login while its message is dispatched. A new
+// login's handle may well have the old one's address.
+struct TLoginAction {
+    const char* name;
+    std::function<void(TSybConnect&)> act;
+    bool connectedAfter;
+};
+const TLoginAction kLoginActions[] = {
+    {"Disconnect", [](TSybConnect& c) { c.Disconnect(); }, false},
+    {"a login property", [](TSybConnect& c) { c.SetApplicationName(c.GetApplicationName() + "x"); }, true},
+};
+
 TEST_F(HandlerTest, AHandlerThatDisconnectsOrLogsInAnewStillGetsEveryMessageOnce) {
-    struct TCase {
-        const char* name;
-        std::function<void(TSybConnect&)> act;
-        bool connectedAfter;
-    };
-    const TCase cases[] = {
-        {"Disconnect", [](TSybConnect& c) { c.Disconnect(); }, false},
-        {"a login property", [](TSybConnect& c) { c.SetApplicationName(c.GetApplicationName() + "x"); }, true},
-    };
-    for (const TCase& c : cases) {
+    for (const TLoginAction& c : kLoginActions) {
         SCOPED_TRACE(c.name);
         if (!Conn->GetConnected()) Conn->Connect();
         std::vector<std::string> seen;
@@ -48,17 +51,7 @@ TEST_F(HandlerTest, AHandlerThatDisconnectsOrLogsInAnewStillGetsEveryMessageOnce
 }
 
 TEST_F(HandlerTest, AHandlerThatEndsTheLoginBeforeTheRowsEndsTheQueryWithAClearError) {
-    struct TCase {
-        const char* name;
-        std::function<void(TSybConnect&)> act;
-        bool connectedAfter;
-    };
-    // A new login's handle may well have the old one's address.
-    const TCase cases[] = {
-        {"Disconnect", [](TSybConnect& c) { c.Disconnect(); }, false},
-        {"a login property", [](TSybConnect& c) { c.SetApplicationName(c.GetApplicationName() + "x"); }, true},
-    };
-    for (const TCase& c : cases) {
+    for (const TLoginAction& c : kLoginActions) {
         SCOPED_TRACE(c.name);
         if (!Conn->GetConnected()) Conn->Connect();
         Conn->SetOnServerError([&](const SybConnect::TSybMessage&, bool& handled) {

@@ -304,9 +304,8 @@ TEST(CalculatedFields, BindingErrors) {
     }
 }
 
-TEST(CalculatedFields, LookupFieldsTakeTheirValueFromTheLookupDataSet) {
-    auto customers = MakeRows(3); // ID, NAME = rowN
-    TMemDataSet orders(nullptr, {{"NO", ftInteger}, {"CUST", ftInteger}});
+// Orders (NO, CUST) with a lookup field CUSTNAME whose lookup is still unset.
+TStringField* AddCustomerNameLookup(TMemDataSet& orders) {
     orders.SetName("Orders");
     orders.FieldDefs()->Update();
     for (int i = 0; i < orders.FieldDefs()->Count(); ++i) orders.FieldDefs()->Items(i)->CreateField(&orders);
@@ -314,6 +313,13 @@ TEST(CalculatedFields, LookupFieldsTakeTheirValueFromTheLookupDataSet) {
     name->SetFieldName("CUSTNAME");
     name->SetFieldKind(fkLookup);
     name->SetDataSet(&orders);
+    return name;
+}
+
+TEST(CalculatedFields, LookupFieldsTakeTheirValueFromTheLookupDataSet) {
+    auto customers = MakeRows(3); // ID, NAME = rowN
+    TMemDataSet orders(nullptr, {{"NO", ftInteger}, {"CUST", ftInteger}});
+    TStringField* name = AddCustomerNameLookup(orders);
     EXPECT_EQ(ErrorOf([&] { orders.Open(); }), "Orders: Lookup information for field 'CUSTNAME' is incomplete");
     name->SetLookupDataSet(customers.get());
     name->SetKeyFields("CUST");
@@ -332,13 +338,7 @@ TEST(CalculatedFields, LookupFieldsTakeTheirValueFromTheLookupDataSet) {
 TEST(CalculatedFields, ALookupDataSetThatIsDestroyedIsForgotten) {
     auto customers = MakeRows(3);
     TMemDataSet orders(nullptr, {{"NO", ftInteger}, {"CUST", ftInteger}});
-    orders.SetName("Orders");
-    orders.FieldDefs()->Update();
-    for (int i = 0; i < orders.FieldDefs()->Count(); ++i) orders.FieldDefs()->Items(i)->CreateField(&orders);
-    auto* name = new TStringField(&orders);
-    name->SetFieldName("CUSTNAME");
-    name->SetFieldKind(fkLookup);
-    name->SetDataSet(&orders);
+    TStringField* name = AddCustomerNameLookup(orders);
     name->SetLookupDataSet(customers.get());
     name->SetKeyFields("CUST");
     name->SetLookupKeyFields("ID");
