@@ -73,6 +73,7 @@ public:
     using TSybDataSet::_InternalBinarySearch;
     using TSybDataSet::_InternalQuickSort;
     using TSybDataSet::_InternalSequentialSearch;
+    using TSybDataSet::_InternalSortCompareRecords;
     // Any slot: flag 1 and Size value bytes.
     void Put(TRecordBuffer Buffer, int FieldNo, const void* Value, size_t Size) {
         char* slot = Buffer + FieldOffset(FieldNo);
