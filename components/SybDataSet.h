@@ -267,8 +267,9 @@ public:
     // already sorted that way) and re-positions every posted record.
     void SetAutoSort(bool Value);
     // On an open dataset checks the names, then sorts at once (a bad name
-    // keeps the old text and order); on a closed one the names are checked at
-    // open, and a bad name there empties SortFields and fails the open.
+    // keeps the old text, field list and order); on a closed one the names
+    // are checked at open, and a bad name there empties SortFields and fails
+    // the open.
     void SetSortFieldNames(const std::string& Value);
     TBTCompareOptions SortOptions() const { return FSortOptions; }
     TBTCompareOptions KeyOptions() const { return FKeyOptions; }

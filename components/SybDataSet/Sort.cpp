@@ -143,7 +143,11 @@ void TSybDataSet::SetAutoSort(bool Value) {
 
 void TSybDataSet::SetSortFieldNames(const std::string& Value) {
     if (IsCursorOpen()) {
-        BuildFieldList(FSortFieldList, Value);
+        // Built aside: on a bad name the list keeps matching SortFields, so a
+        // later post is not re-positioned by a half-built list.
+        TFieldList fields;
+        BuildFieldList(fields, Value);
+        FSortFieldList = std::move(fields);
         FSortFields = Value;
         FSorted = false;
         SortDefault();
@@ -157,6 +161,7 @@ void TSybDataSet::DoAfterOpen() {
         BuildFieldList(FSortFieldList, FSortFields);
     } catch (...) {
         FSortFields.clear();
+        FSortFieldList.clear();
         throw;
     }
     if (FAutoSort) Sort(FSortOptions);

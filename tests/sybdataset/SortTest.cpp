@@ -160,7 +160,9 @@ TEST(Sort, FieldListsAndTheirErrors) {
         EXPECT_EQ(s.SortFields(), "NAME");
         EXPECT_EQ(Strings(s, 2), before);
     }
-    EXPECT_EQ(s.FSortFieldList.size(), 1u); // ID, accepted before the unknown name
+    // The list still matches SortFields (not the ID accepted before NOPE).
+    ASSERT_EQ(s.FSortFieldList.size(), 1u);
+    EXPECT_EQ(s.FSortFieldList[0]->FieldName(), "NAME");
 
     // During open: SortFields becomes empty and the open fails.
     s.Close();
@@ -168,6 +170,7 @@ TEST(Sort, FieldListsAndTheirErrors) {
     EXPECT_EQ(s.SortFields(), "MEMO");
     EXPECT_THROW(s.Open(), EDatabaseError);
     EXPECT_EQ(s.SortFields(), "");
+    EXPECT_TRUE(s.FSortFieldList.empty());
     if (s.Active()) s.Close();
 }
 
