@@ -373,7 +373,8 @@ TEST(Sort, CyrillicAndAccentedWithoutCase) {
 // Random records of every sortable type with nulls and duplicates, random
 // fields and options: every neighbour pair in the store's order is in order
 // by a comparison written here from the values, the records are a
-// permutation, and a binary search finds a key exactly when a scan does.
+// permutation, a binary search finds a key exactly when a scan does, and
+// Resort after random edits keeps the order.
 TEST(Sort, GeneratedAgainstReferenceOrder) {
     const unsigned seed = std::random_device{}();
     std::printf("seed %u\n", seed);
@@ -389,22 +390,26 @@ TEST(Sort, GeneratedAgainstReferenceOrder) {
         TTestStore s;
         s.Columns = columns;
         s.Rows = static_cast<int>(rng() % 60);
-        s.FillRow = [&](TTestStore& st, TRecordBuffer b, int) {
-            for (int f = 1; f <= static_cast<int>(columns.size()); ++f) {
-                if (rng() % 6 == 0) continue; // null
-                const int v = static_cast<int>(rng() % 7) - 3;
-                switch (columns[static_cast<size_t>(f - 1)].Type) {
-                case ftSmallint: { int16_t x = static_cast<int16_t>(v * 1000); st.Put(b, f, &x, 2); break; }
-                case ftWord:
-                case ftBoolean: { uint16_t x = static_cast<uint16_t>(v + 3); st.Put(b, f, &x, 2); break; }
-                case ftFloat: case ftCurrency: case ftDateTime: { double x = v / 4.0; st.Put(b, f, &x, 8); break; }
-                case ftLargeint: { int64_t x = int64_t{v} << 35; st.Put(b, f, &x, 8); break; }
-                case ftString: case ftFixedChar: st.PutString(b, f, words[rng() % 11]); break;
-                case ftBytes: { char x[4] = {static_cast<char>(v), static_cast<char>(rng() % 2), 0, 0}; st.Put(b, f, x, 4); break; }
-                case ftBCD: { std::string x = Bcd(v / 8.0, static_cast<int>(rng() % 4 + 3)); st.Put(b, f, x.data(), 34); break; }
-                default: { int32_t x = v; st.Put(b, f, &x, 4); break; }
-                }
+        auto writeField = [&](TTestStore& st, TRecordBuffer b, int f) {
+            if (rng() % 6 == 0) {
+                b[st.FieldOffset(f)] = 0; // null
+                return;
             }
+            const int v = static_cast<int>(rng() % 7) - 3;
+            switch (columns[static_cast<size_t>(f - 1)].Type) {
+            case ftSmallint: { int16_t x = static_cast<int16_t>(v * 1000); st.Put(b, f, &x, 2); break; }
+            case ftWord:
+            case ftBoolean: { uint16_t x = static_cast<uint16_t>(v + 3); st.Put(b, f, &x, 2); break; }
+            case ftFloat: case ftCurrency: case ftDateTime: { double x = v / 4.0; st.Put(b, f, &x, 8); break; }
+            case ftLargeint: { int64_t x = int64_t{v} << 35; st.Put(b, f, &x, 8); break; }
+            case ftString: case ftFixedChar: st.PutString(b, f, words[rng() % 11]); break;
+            case ftBytes: { char x[4] = {static_cast<char>(v), static_cast<char>(rng() % 2), 0, 0}; st.Put(b, f, x, 4); break; }
+            case ftBCD: { std::string x = Bcd(v / 8.0, static_cast<int>(rng() % 4 + 3)); st.Put(b, f, x.data(), 34); break; }
+            default: { int32_t x = v; st.Put(b, f, &x, 4); break; }
+            }
+        };
+        s.FillRow = [&](TTestStore& st, TRecordBuffer b, int) {
+            for (int f = 1; f <= static_cast<int>(columns.size()); ++f) writeField(st, b, f);
         };
         s.Open();
         std::vector<int> chosen;
@@ -478,6 +483,17 @@ TEST(Sort, GeneratedAgainstReferenceOrder) {
             ASSERT_LE(s.FCurrentIndex, i);
             ASSERT_EQ(reference(key, s.FRecords[static_cast<size_t>(s.FCurrentIndex)]), 0);
             for (int j = 0; j < s.FCurrentIndex; ++j) ASSERT_NE(reference(key, s.FRecords[static_cast<size_t>(j)]), 0);
+        }
+
+        // Resort after random edits of the keys keeps the list in order.
+        s.SetSortFieldNames(names); // sorts again with the same options
+        for (int e = 0; e < 20 && s.RecordListCount() > 0; ++e) {
+            const int pos = static_cast<int>(rng() % static_cast<unsigned>(s.RecordListCount()));
+            for (int f : chosen) writeField(s, s.FRecords[static_cast<size_t>(pos)], f);
+            s.Resort(pos);
+            for (int i = 1; i < s.RecordListCount(); ++i)
+                ASSERT_LE(reference(s.FRecords[static_cast<size_t>(i - 1)], s.FRecords[static_cast<size_t>(i)]), 0)
+                    << "after editing " << pos << ": " << names << " options " << int(options) << " at " << i;
         }
     }
 }
