@@ -61,6 +61,24 @@ using TBTCompareOptions = uint8_t;
 constexpr TBTCompareOptions btcoSet(TBTCompareOption o) { return static_cast<TBTCompareOptions>(1u << o); }
 constexpr bool btcoIn(TBTCompareOption o, TBTCompareOptions s) { return (s & btcoSet(o)) != 0; }
 
+// Windows locale identifiers: MAKELANGID(primary, sub), MAKELCID(language, sort).
+constexpr uint16_t MAKELANGID(uint16_t Primary, uint16_t Sub) {
+    return static_cast<uint16_t>((Sub << 10) | Primary);
+}
+constexpr uint32_t MAKELCID(uint16_t Language, uint16_t Sort) { return (uint32_t{Sort} << 16) | Language; }
+
+// Compares two slot data parts of one field: negative, 0 or positive.
+// Width is the data part's size in bytes (texts end at their terminator or
+// there). Texts: with CaseInsensitive under the fixed Russian collation
+// without case, else under the user's collation with case (0 only for
+// identical bytes); with PartialKey the second text is cut to the first's
+// length, counted in characters when both are UTF-8. Numbers, dates and times
+// by value; ftBoolean false before true; ftBCD by exact decimal value (values
+// that are not valid packed decimals after all valid ones, by their bytes);
+// ftBytes by bytes. Other types compare equal.
+int32_t CompareFieldValues(const char* Value1, const char* Value2, vcl::TFieldType Type, int32_t Width,
+                           bool CaseInsensitive, bool PartialKey);
+
 // One result column as the store lays it out. Abstract; the query supplies
 // the concrete description. Created with a data set, it appends itself to
 // that data set's fetch-field list, which owns it from then on (do not delete
@@ -230,6 +248,34 @@ public:
     bool DoBinaryLocate() const { return FDoBinaryLocate; }
     void SetDoBinaryLocate(bool Value) { FDoBinaryLocate = Value; }
 
+    // --- sorting -----------------------------------------------------------------
+    // Field lists are names separated by ';' (blanks around a name ignored).
+    // Sorting moves the stored records and keeps the position: after a sort the
+    // dataset stands on the same position, which holds whichever record sorted
+    // there. Nulls come first ascending, last descending. Pending edits are
+    // posted first. Unknown names raise the framework's field-not-found error;
+    // fields of other types than strings, numbers, dates and times, booleans,
+    // BCD and bytes raise EDatabaseError "E_UNSUPPORTED_FIELD_TYPE".
+    //
+    // Sorts by SortFields with the options.
+    void Sort(TBTCompareOptions Options);
+    // Sorts by FieldNames with the options; SortFields stays.
+    void SortOn(const std::string& FieldNames, TBTCompareOptions Options);
+    // Sort with the options of the last sort.
+    void SortDefault();
+    // Keeps the list in SortFields order: sorts now (when open and not
+    // already sorted that way) and re-positions every posted record.
+    void SetAutoSort(bool Value);
+    // On an open dataset checks the names, then sorts at once (a bad name
+    // keeps the old text, field list and order); on a closed one the names
+    // are checked at open, and a bad name there empties SortFields and fails
+    // the open.
+    void SetSortFieldNames(const std::string& Value);
+    TBTCompareOptions SortOptions() const { return FSortOptions; }
+    TBTCompareOptions KeyOptions() const { return FKeyOptions; }
+    void SetKeyOptions(TBTCompareOptions Value) { FKeyOptions = Value; }
+    const std::string& LastSortFieldNames() const { return FLastSortFieldNames; }
+
     // The record-info block of a buffer.
     int32_t GetRecordNumber(const char* Buffer) const;
     void SetRecordNumber(char* Buffer, int32_t Value) const;
@@ -248,6 +294,39 @@ protected:
     // (GetFieldSize). Blob-reference types cannot be calculated: nothing would
     // own the blob.
     int CalcFieldDataSize(const vcl::TField* Field) const override;
+
+    // Builds the sort field list from SortFields and sorts under AutoSort.
+    void DoAfterOpen() override;
+
+    // --- sorting and searching internals -------------------------------------
+    using TFieldList = std::vector<vcl::TField*>;
+    // Fills List with the named fields (see Sort); on an error it holds the
+    // fields accepted before. Sets FCalcKey when one is calculated.
+    void BuildFieldList(TFieldList& List, const std::string& FieldNames);
+    void InternalSort(const TFieldList& Fields);
+    // Sorts positions First..Last in place; stays inside them whatever the
+    // comparison answers.
+    void _InternalQuickSort(const TFieldList& Fields, int First, int Last);
+    // Field by field, nulls first; no buffer compares equal. Descending is
+    // not applied here.
+    int32_t _InternalCompareRecords(const TFieldList& Fields, TRecordBuffer KeyBuffer, TRecordBuffer CompareBuffer,
+                                    TBTCompareOptions Options);
+    // With the sort options, ties by record number, reversed when descending.
+    int32_t _InternalSortCompareRecords(const TFieldList& Fields, TRecordBuffer A, TRecordBuffer B);
+    // The key against a stored record with the key options.
+    int32_t _InternalKeyCompareRecords(const TFieldList& Fields, TRecordBuffer KeyBuffer, TRecordBuffer Record);
+    // Moves the stored record at Position to its place in SortFields order.
+    void Resort(int Position);
+    // Searches positions First..Last of a list in sort order. Found and the
+    // current index tell the result; with Nearest a missing key gives the
+    // position it would be inserted at. Returns 0.
+    int32_t _InternalBinarySearch(const TFieldList& Fields, int First, int Last, TRecordBuffer KeyBuffer,
+                                  bool Nearest, bool& Found);
+    // Scans the whole list from the start, past records the filter rejects.
+    // Sets Found (never clears it) and the current index on a match; returns
+    // the last comparison (0 when found, 1 when nothing was compared).
+    int32_t _InternalSequentialSearch(const TFieldList& Fields, int First, int Last, TRecordBuffer KeyBuffer,
+                                      bool Nearest, bool& Found);
 
     // Runs the statement and fills the store; nothing here.
     virtual void InternalExec() {}
@@ -284,6 +363,9 @@ private:
     friend class TBTBlobStream;
 
     static bool IsBlobSlotType(vcl::TFieldType Type);
+    // Bytes of the field's slot data part.
+    int32_t SlotDataWidth(const vcl::TField* Field) const;
+    void QuickSortRange(const TFieldList& Fields, int L, int R);
     void FreeBlobRef(uint32_t Ref);
     void FreeAllBlobs();
     void RegisterStream(TBTBlobStream* Stream);

@@ -39,3 +39,36 @@ void SetHostNameCalls(THostNameCalls calls);
 void ResetHostNameCalls();
 
 } // namespace vcl::Platform
+
+namespace vcl::Platform {
+
+// Locale-aware text comparison (CompareStringA). Locale 0x0419 and any other
+// identifier whose primary language is 0x19 compare under a fixed Russian
+// collation; every other identifier under the user's default collation
+// (DefaultCollationLocale). NORM_IGNORECASE compares at secondary strength
+// (letters and accents count, case does not), otherwise at tertiary strength
+// with equal collation keys ordered by their bytes, so that only identical
+// texts are equal. A count below 0 reads up to the terminator.
+// Text is read as UTF-8 when it is valid UTF-8, otherwise each byte as the
+// character of the same code (ISO 8859-1), so every byte string has one
+// reading and every comparison is a consistent order. Collators are opened
+// once per process and shared between threads.
+// Returns CSTR_LESS_THAN, CSTR_EQUAL or CSTR_GREATER_THAN; 0 when no collator
+// could be opened.
+constexpr uint32_t NORM_IGNORECASE = 1;
+constexpr int CSTR_LESS_THAN = 1;
+constexpr int CSTR_EQUAL = 2;
+constexpr int CSTR_GREATER_THAN = 3;
+int CompareStringA(uint32_t Locale, uint32_t CmpFlags, const char* String1, int Count1, const char* String2,
+                   int Count2);
+
+// The locale the user's collation follows, from LC_ALL, LC_COLLATE or LANG
+// (the first that is set), read once: "ll_CC" style, "" for C/POSIX or unset
+// (the root collation).
+const std::string& DefaultCollationLocale();
+
+// Whether Count bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// code points above U+10FFFF).
+bool IsUtf8(const char* Text, int Count);
+
+} // namespace vcl::Platform

@@ -94,4 +94,9 @@ std::string TrimRight(const std::string& s);
 std::string UpperCase(const std::string& s);
 std::string LowerCase(const std::string& s);
 
+// Case-sensitive comparison under the user's default collation (see
+// Platform::CompareStringA): negative, 0 or positive; 0 only for identical
+// texts.
+int AnsiCompareStr(const std::string& S1, const std::string& S2);
+
 } // namespace vcl

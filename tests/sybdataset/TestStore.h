@@ -66,6 +66,20 @@ public:
     using TSybDataSet::InternalInitRecord;
     using TSybDataSet::InternalLast;
     using TSybDataSet::SetBufListSize;
+    using TSybDataSet::BuildFieldList;
+    using TSybDataSet::FSortFieldList;
+    using TSybDataSet::Resort;
+    using TSybDataSet::TFieldList;
+    using TSybDataSet::_InternalBinarySearch;
+    using TSybDataSet::_InternalQuickSort;
+    using TSybDataSet::_InternalSequentialSearch;
+    using TSybDataSet::_InternalSortCompareRecords;
+    // Any slot: flag 1 and Size value bytes.
+    void Put(TRecordBuffer Buffer, int FieldNo, const void* Value, size_t Size) {
+        char* slot = Buffer + FieldOffset(FieldNo);
+        slot[0] = 1;
+        std::memcpy(slot + 1, Value, Size);
+    }
     TRecordBuffer Alloc() { return AllocRecordBuffer(); }
     void Free(TRecordBuffer& Buffer) { FreeRecordBuffer(Buffer); }
 

@@ -222,6 +222,55 @@ TEST_F(ShellOnAServer, AScriptFileWithStringAndDateParametersAndAFilter) {
     EXPECT_EQ(run.Status, 1);
 }
 
+// \sort reorders the result in memory by several columns, one direction and
+// case rule for all; a filter then shows the sorted records it keeps.
+TEST_F(ShellOnAServer, SortByTwoColumnsThenFilter) {
+    const TScriptFile script(
+        "select id, customer_id, note from orders\n"
+        "go\n"
+        "\\sort customer_id, id desc\n"
+        "\\sort NOTE, id nocase\n"
+        "\\filter customer_id = 2\n"
+        "\\sort customer_id desc, id\n"
+        "\\sort nosuch\n"
+        "\\sort id up\n"
+        "\\sort off\n");
+    const auto run = RunShell(Login({"--no-timing", script.Path()}));
+    const std::string header = " id  customer_id  note\n"
+                               "---  -----------  -----------\n";
+    EXPECT_EQ(run.Out.substr(run.Out.find("\n\n") + 2),
+              header +
+                  "106            4  NULL\n"
+                  "105            2  gift\n"
+                  "104            2  NULL\n"
+                  "103            2  express\n"
+                  "102            1  NULL\n"
+                  "101            1  first order\n"
+                  "(6 rows)\n"
+                  "\n" +
+                  header.substr(0, header.size() - 1) + "\n" +
+                  "102            1  NULL\n"
+                  "104            2  NULL\n"
+                  "106            4  NULL\n"
+                  "103            2  express\n"
+                  "101            1  first order\n"
+                  "105            2  gift\n"
+                  "(6 rows)\n"
+                  "\n"
+                  " id  customer_id  note\n"
+                  "---  -----------  -------\n"
+                  "104            2  NULL\n"
+                  "103            2  express\n"
+                  "105            2  gift\n"
+                  "(3 rows)\n"
+                  "\n");
+    EXPECT_EQ(run.Err,
+              "error: \\sort takes asc, desc or nocase once, after the last column, not 'desc' after customer_id\n"
+              "error: the last result has no column 'nosuch' (its columns: id, customer_id, note)\n"
+              "error: \\sort takes asc, desc or nocase after the columns, not 'up'\n"
+              "error: \\sort reorders the result in memory; run the batch again for the server's order\n");
+}
+
 TEST_F(ShellOnAServer, AWrongPasswordEndsWithTheServersAnswer) {
     const auto run = RunShell({"-S", Server.Address(), "-P", "wrong", "-e", "select 1"});
     EXPECT_EQ(run.Status, 1);

@@ -1,6 +1,6 @@
-// The backslash commands. Sort and locate work on a copy of the last result's
-// rows (the record store offers neither yet); the filter is the dataset's own
-// (Filtered with OnFilterRecord).
+// The backslash commands. Sorting reorders the last result's records in
+// memory (SortOn); the filter is the dataset's own (Filtered with
+// OnFilterRecord); locate works on the rows as shown.
 #include <stdexcept>
 
 #include "components/SybConnect.h"
@@ -93,9 +93,7 @@ TSybQuery& TSession::LastResult() {
 }
 
 TRowSet TSession::CurrentView() {
-    TRowSet rows = ReadRows(LastResult());
-    if (!FSortColumn.empty()) SortRows(rows, rows.ColumnIndex(FSortColumn), FSortDescending);
-    return rows;
+    return ReadRows(LastResult());
 }
 
 bool TSession::Command(const std::string& Text) {
@@ -136,20 +134,40 @@ void TSession::SetCommand(const std::string& Args) {
 }
 
 void TSession::SortCommand(const std::string& Args) {
-    std::string rest;
-    const std::string column = FirstWord(Args, rest);
     TSybQuery& q = LastResult();
-    if (column.empty()) throw std::invalid_argument("\\sort needs a column (or off)");
-    if (EqualsNoCase(column, "off")) {
-        FSortColumn.clear();
-    } else {
-        FieldOf(q, column);
-        const std::string dir = LowerText(rest);
-        if (!dir.empty() && dir != "asc" && dir != "desc")
-            throw std::invalid_argument("\\sort takes asc or desc after the column, not '" + rest + "'");
-        FSortColumn = column;
-        FSortDescending = dir == "desc";
+    // "a, b desc nocase": columns separated by commas, then the options for
+    // all of them (the store sorts every column the same way).
+    std::string names;
+    SybDataSet::TBTCompareOptions options = 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = Args.find(',', start);
+        const std::string item = Args.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string rest;
+        const std::string column = FirstWord(item, rest);
+        if (column.empty()) throw std::invalid_argument("\\sort needs COLUMN[, COLUMN...] [asc|desc] [nocase]");
+        if (EqualsNoCase(column, "off") && comma == std::string::npos && rest.empty() && names.empty())
+            throw std::invalid_argument("\\sort reorders the result in memory; run the batch again for the server's order");
+        names += (names.empty() ? "" : ";") + FieldOf(q, column).FieldName();
+        if (comma != std::string::npos) {
+            if (!rest.empty())
+                throw std::invalid_argument("\\sort takes asc, desc or nocase once, after the last column, not '" +
+                                            rest + "' after " + column);
+            start = comma + 1;
+            continue;
+        }
+        while (!rest.empty()) {
+            std::string more;
+            const std::string word = LowerText(FirstWord(rest, more));
+            if (word == "desc") options |= SybDataSet::btcoSet(SybDataSet::btcoDescending);
+            else if (word == "nocase") options |= SybDataSet::btcoSet(SybDataSet::btcoCaseInsensitive);
+            else if (word != "asc")
+                throw std::invalid_argument("\\sort takes asc, desc or nocase after the columns, not '" + word + "'");
+            rest = more;
+        }
+        break;
     }
+    q.SortOn(names, options);
     PrintTable(FOut, CurrentView());
 }
 

@@ -137,8 +137,6 @@ void TSession::RunBatch(const std::string& Sql) {
 
     if (!FPending.empty()) {
         FLastResult = FPending.back();
-        FSortColumn.clear();
-        FSortDescending = false;
         FLastBatch = std::move(query);
     }
     FPending.clear();

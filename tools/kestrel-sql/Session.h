@@ -50,7 +50,7 @@ private:
     void SortCommand(const std::string& Args);
     void FilterCommand(const std::string& Args);
     void LocateCommand(const std::string& Args);
-    // The last result as shown now: filter, then sort.
+    // The last result as shown now: its records in their order, through the filter.
     TRowSet CurrentView();
     SybConnect::TSybQuery& LastResult();
 
@@ -69,8 +69,6 @@ private:
     // The last batch that had a row result owns its result queries.
     std::unique_ptr<SybConnect::TSybQuery> FLastBatch;
     SybConnect::TSybQuery* FLastResult = nullptr;
-    std::string FSortColumn;
-    bool FSortDescending = false;
 };
 
 } // namespace KestrelSql

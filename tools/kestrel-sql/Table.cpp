@@ -52,19 +52,6 @@ TRowSet ReadRows(vcl::TDataSet& DataSet) {
     return rows;
 }
 
-void SortRows(TRowSet& Rows, int Column, bool Descending) {
-    const auto c = static_cast<size_t>(Column);
-    auto less = [c](const TRow& a, const TRow& b) {
-        const TCell& x = a.Cells[c];
-        const TCell& y = b.Cells[c];
-        if (x.Null || y.Null) return x.Null && !y.Null;
-        if (x.HasNumber && y.HasNumber) return x.Number < y.Number;
-        return x.Text < y.Text;
-    };
-    std::stable_sort(Rows.Rows.begin(), Rows.Rows.end(),
-                     [&](const TRow& a, const TRow& b) { return Descending ? less(b, a) : less(a, b); });
-}
-
 std::string RowCountText(size_t Count) { return Count == 1 ? "(1 row)" : "(" + std::to_string(Count) + " rows)"; }
 
 void PrintTable(std::ostream& Out, const TRowSet& Rows) {

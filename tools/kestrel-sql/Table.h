@@ -34,10 +34,6 @@ struct TRowSet {
 // dataset is left on its first row.
 TRowSet ReadRows(vcl::TDataSet& DataSet);
 
-// Stable order by one column: NULLs first, numbers and dates by value,
-// the rest by their bytes.
-void SortRows(TRowSet& Rows, int Column, bool Descending);
-
 // Header, a rule, the rows, then "(N rows)".
 void PrintTable(std::ostream& Out, const TRowSet& Rows);
 std::string RowCountText(size_t Count);

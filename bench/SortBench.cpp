@@ -1,0 +1,128 @@
+// Sorting and searching a million records, against bare loops in the same run:
+// SortOn against std::sort of the same record pointers with the same
+// comparison (by an integer and by a text field), a binary key search against
+// a sequential one, and Resort of one posted record. The ratios are printed
+// at the end.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+#include "bench/Ratios.h"
+#include "tests/sybdataset/TestStore.h"
+
+using namespace storetest;
+
+namespace {
+
+constexpr int Records = 1000000;
+
+// ID: a permutation of 0..Records-1; NAME: "r<ID>" (so text order differs
+// from number order).
+TTestStore& Store() {
+    static std::unique_ptr<TTestStore> store = [] {
+        auto s = std::make_unique<TTestStore>();
+        SetupIdName(*s, Records);
+        s->Open();
+        return s;
+    }();
+    return *store;
+}
+
+void Shuffle(TTestStore& s) {
+    static std::mt19937 rng(42);
+    std::shuffle(s.FRecords.begin(), s.FRecords.end(), rng);
+}
+
+void SortOnField(benchmark::State& state, const char* field) {
+    TTestStore& s = Store();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Shuffle(s);
+        state.ResumeTiming();
+        s.SortOn(field, 0);
+    }
+}
+
+void StdSortField(benchmark::State& state, const char* field) {
+    TTestStore& s = Store();
+    TTestStore::TFieldList fields;
+    s.BuildFieldList(fields, field);
+    s.SortOn(field, 0); // the same sort options as SortOn's
+    for (auto _ : state) {
+        state.PauseTiming();
+        Shuffle(s);
+        state.ResumeTiming();
+        std::sort(s.FRecords.begin(), s.FRecords.end(), [&](TRecordBuffer a, TRecordBuffer b) {
+            return s._InternalSortCompareRecords(fields, a, b) < 0;
+        });
+    }
+}
+
+void SortOnInteger(benchmark::State& state) { SortOnField(state, "ID"); }
+void StdSortInteger(benchmark::State& state) { StdSortField(state, "ID"); }
+void SortOnText(benchmark::State& state) { SortOnField(state, "NAME"); }
+void StdSortText(benchmark::State& state) { StdSortField(state, "NAME"); }
+
+// One search per iteration for a random present key on the list sorted by ID.
+void Search(benchmark::State& state, bool binary) {
+    TTestStore& s = Store();
+    s.SortOn("ID", 0);
+    TTestStore::TFieldList fields;
+    s.BuildFieldList(fields, "ID");
+    TRecordBuffer key = s.Alloc();
+    s.InternalInitRecord(key);
+    std::mt19937 rng(7);
+    for (auto _ : state) {
+        s.PutInt(key, 1, static_cast<int32_t>(rng() % Records));
+        bool found = false;
+        if (binary)
+            s._InternalBinarySearch(fields, 0, Records - 1, key, false, found);
+        else
+            s._InternalSequentialSearch(fields, 0, Records - 1, key, false, found);
+        if (!found) state.SkipWithError("not found");
+    }
+    s.Free(key);
+}
+
+void BinarySearch(benchmark::State& state) { Search(state, true); }
+void SequentialSearch(benchmark::State& state) { Search(state, false); }
+
+// One record's key changes from the smallest to the largest and back: each
+// Resort moves it across the whole list (the worst case, one linear scan).
+void ResortOnePost(benchmark::State& state) {
+    TTestStore& s = Store();
+    s.SetSortFieldNames("ID");
+    bool toEnd = true;
+    for (auto _ : state) {
+        const int position = toEnd ? 0 : Records - 1;
+        s.PutInt(s.FRecords[static_cast<size_t>(position)], 1, toEnd ? Records : -1);
+        s.Resort(position);
+        toEnd = !toEnd;
+    }
+    s.SetSortFieldNames("");
+}
+
+} // namespace
+
+BENCHMARK(StdSortInteger)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(SortOnInteger)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(StdSortText)->Unit(benchmark::kMillisecond)->Repetitions(2);
+BENCHMARK(SortOnText)->Unit(benchmark::kMillisecond)->Repetitions(2);
+BENCHMARK(BinarySearch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SequentialSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(ResortOnePost)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    kestrelbench::TRatioReporter reporter;
+    kestrelbench::RunAll(reporter);
+    reporter.PrintRatios({{"SortOn(ID) / std::sort", "SortOnInteger", "StdSortInteger", 1.3},
+                          {"SortOn(NAME) / std::sort", "SortOnText", "StdSortText", 0},
+                          {"binary / sequential search", "BinarySearch", "SequentialSearch", 0}});
+    const double binary = reporter.Best("BinarySearch");
+    if (binary > 0) std::printf("binary search per call: %.2f us (target < 20 us)\n", binary * 1e6);
+    benchmark::Shutdown();
+    return 0;
+}
