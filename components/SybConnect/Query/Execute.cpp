@@ -1,6 +1,7 @@
 // Opening and executing: OpenCursor, the two roles of InternalExec, ExecSQL,
 // the Active writer, and the clean-up that every execution runs.
 #include "binding/Ctpublic.h"
+#include "components/SybConnect/DataLink.h"
 #include "components/SybConnect/Query.h"
 #include "components/SybConnect/Query/Internal.h"
 #include "vcl/Forms.h"
@@ -96,6 +97,7 @@ void TSybQuery::OpenCursor(bool /*InfoQuery*/) {
     // Every open executes in full, also when the framework asks only for the
     // field definitions.
     if (FCursorOpen && !FMaster) return;
+    if (FDataLink && FDataLink->DataSource()) SetParamsFromCursor();
     SybDataSet::TSybDataSet::OpenCursor(false);
     if (!FCursorOpen) CloseCursor();
 }
