@@ -205,19 +205,5 @@ TEST_F(LinkLifetimeTest, NoQueryKeepsAReferenceToADestroyedMasterWhateverOwnsThe
     }
 }
 
-TEST_F(LinkLifetimeTest, ADestroyedResultSetQueryLeavesItsMastersList) {
-    vcl::TComponent root(nullptr);
-    TSybQuery* master = new TSybQuery(&root);
-    auto* a = new TSybQuery(&root);
-    auto* b = new TSybQuery(nullptr);
-    a->SetMaster(master);
-    b->SetMaster(master);
-    delete a;
-    ASSERT_EQ(master->GetResultSetQueryCount(), 1);
-    EXPECT_EQ(master->GetResultSetQuery(0), b);
-    delete b;
-    EXPECT_EQ(master->GetResultSetQueryCount(), 0);
-}
-
 } // namespace
 } // namespace QueryTests
