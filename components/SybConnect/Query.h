@@ -52,6 +52,7 @@
 
 #include "binding/Cstypes.h"
 #include "components/SybConnect.h"
+#include "components/SybConnect/DataLink.h"
 #include "components/SybDataSet.h"
 #include "vcl/Classes/Strings.h"
 #include "vcl/DB.h"
@@ -62,7 +63,6 @@ namespace SybConnect {
 
 class TSqlStatement;
 class TSybClientField;
-class TSybDataLink;
 
 // Number of the row result a query takes, 0 to 255.
 using TResultSetNo = uint8_t;

@@ -1,6 +1,5 @@
 // The query's construction and destruction, its simple property writers and
 // the SQL text operations, which delegate to the parsed statement.
-#include "components/SybConnect/DataLink.h"
 #include "components/SybConnect/Query.h"
 #include "components/SybConnect/internal/SqlText.h"
 

@@ -1,6 +1,5 @@
 // The detail side of a query: its DataSource, taking parameter values from
 // the master's current record, and re-opening when the master moves.
-#include "components/SybConnect/DataLink.h"
 #include "components/SybConnect/Query.h"
 #include "vcl/DB/DBError.h"
 #include "vcl/DB/Field.h"

@@ -1,7 +1,6 @@
 // Opening and executing: OpenCursor, the two roles of InternalExec, ExecSQL,
 // the Active writer, and the clean-up that every execution runs.
 #include "binding/Ctpublic.h"
-#include "components/SybConnect/DataLink.h"
 #include "components/SybConnect/Query.h"
 #include "components/SybConnect/Query/Internal.h"
 #include "vcl/Forms.h"
