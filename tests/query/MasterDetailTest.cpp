@@ -109,6 +109,21 @@ TEST_F(MasterDetailTest, EveryOccurrenceOfANameTakesTheMastersValueAndAMissingFi
     ExpectRestored();
 }
 
+TEST_F(MasterDetailTest, ARefreshThatFailsReachesWhoeverMovedTheMasterAndLeavesTheDetailClosed) {
+    OpenMaster();
+    Detail->Open();
+    // The next statement sent (the detail's, for the master's second record) fails.
+    FakeOC::FailCall("ct_send", FakeOC::Count("ct_send") + 1);
+    EXPECT_THROW(Master->Next(), vcl::Exception);
+    EXPECT_EQ(Master->FieldByName("id")->IsNull(), true); // the master moved
+    EXPECT_FALSE(Detail->Active());
+    EXPECT_FALSE(Detail->ControlsDisabled());
+    ExpectRestored();
+    // The next move opens nothing: the detail is closed now.
+    Master->Next();
+    EXPECT_FALSE(Detail->Active());
+}
+
 TEST_F(MasterDetailTest, ALinkThatWouldCloseACircleIsRefusedAndTheOldSourceStays) {
     vcl::TDataSource detailSource(nullptr);
     detailSource.SetDataSet(Detail);
