@@ -52,6 +52,7 @@
 
 #include "binding/Cstypes.h"
 #include "components/SybConnect.h"
+#include "components/SybConnect/DataLink.h"
 #include "components/SybDataSet.h"
 #include "vcl/Classes/Strings.h"
 #include "vcl/DB.h"
@@ -80,6 +81,13 @@ public:
     TSybQuery* GetMaster() const { return FMaster; }
     // Leaves the old master's result-set query list and joins the new one's.
     void SetMaster(TSybQuery* Value);
+    // Detail of the dataset behind the source: unbound parameters take the
+    // values of the master's fields of the same names (case-blind) at every
+    // open, and an active query re-opens whenever the master opens or moves.
+    // A source whose master chain leads back to this query raises
+    // "Circular datalinks are not allowed" and the old source stays.
+    vcl::TDataSource* GetDataSource() override;
+    void SetDataSource(vcl::TDataSource* Value);
     const std::string& GetDatabaseName() const { return FDatabaseName; }
     // A different name (case-sensitive) closes an active query first.
     void SetDatabaseName(const std::string& Value);
@@ -127,6 +135,13 @@ public:
     TSybConnect* GetCTLibConnectionByName(const std::string& Name);
     // Reads the row result the command stands on into the store.
     virtual void FetchResultSet();
+
+    // Copies the master's current values into the parameters the application
+    // has not bound (a missing field raises the field-not-found error).
+    void SetParamsFromCursor();
+    // Close and Open for the master's current record, unless the master is
+    // closed or in dsSetKey.
+    void RefreshParams();
 
     // Closing also closes every attached result-set query.
     void SetActive(bool Value) override;
@@ -220,6 +235,7 @@ private:
     std::vector<std::unique_ptr<SybDataSet::TBTFetchField>> FParamFields;
     std::unique_ptr<vcl::TStringList> FSQL;
     std::unique_ptr<vcl::TParams> FParams;
+    std::unique_ptr<TSybDataLink> FDataLink;
     int32_t FRowResultCounter = 0;
     std::unique_ptr<TSqlStatement> FStatement;
     TSybConnect* FConnectionInUse = nullptr;

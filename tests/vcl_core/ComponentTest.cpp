@@ -65,6 +65,22 @@ TEST(TComponent, FreeNotificationReachesPartnersWithOtherOwners) {
     EXPECT_FALSE(x->HasState(csFreeNotification));
 }
 
+TEST(TComponent, AnOwnerFreeingAPartnerTellsTheSiblingsThatAskedAndOnlyThen) {
+    for (bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "asked" : "not asked");
+        journal.clear();
+        auto* root = new TProbe(nullptr, "root");
+        auto* a = new TProbe(root, "a");
+        auto* b = new TProbe(root, "b"); // freed first
+        a->Partner = b;
+        if (asked) b->FreeNotification(a);
+        delete root;
+        const std::vector<std::string> told = {"destroy root", "a lost partner", "destroy b", "destroy a"};
+        const std::vector<std::string> untold = {"destroy root", "destroy b", "destroy a"};
+        EXPECT_EQ(journal, asked ? told : untold);
+    }
+}
+
 TEST(TComponent, NamesAreUniqueAmongSiblingsWithoutRegardToCase) {
     TProbe root(nullptr, "root");
     auto* a = new TProbe(&root, "a");

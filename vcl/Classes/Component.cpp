@@ -75,14 +75,26 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 void TComponent::DestroyComponents() {
     while (!FComponents.empty()) {
         TComponent* c = FComponents.back();
-        Remove(c); // taken out first: siblings are not told through the owner
+        // Taken out first: siblings are not told through the owner, except
+        // of one that asked for free notification (its partners may share
+        // this owner and were never registered).
+        if (c->FSiblingNotifies || c->HasState(csFreeNotification))
+            RemoveComponent(c);
+        else
+            Remove(c);
         delete c;
     }
 }
 
 void TComponent::FreeNotification(TComponent* AComponent) {
     if (!AComponent || AComponent == this) return;
-    if (FOwner && AComponent->FOwner == FOwner) return; // the owner tells them anyway
+    if (FOwner && AComponent->FOwner == FOwner) {
+        // The owner tells them: when this one is freed alone, and when the
+        // owner frees it.
+        FSiblingNotifies = true;
+        AComponent->FSiblingNotifies = true;
+        return;
+    }
     if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end()) {
         FFreeNotifies.push_back(AComponent);
         AComponent->FreeNotification(this);

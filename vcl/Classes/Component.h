@@ -54,6 +54,8 @@ public:
     void DestroyComponents();
 
     // Both sides hear (Notification opRemove) when the other is destroyed.
+    // Partners with the same owner hear through the owner, also when the
+    // owner destroys them.
     void FreeNotification(TComponent* AComponent);
     void RemoveFreeNotification(TComponent* AComponent);
 
@@ -77,6 +79,8 @@ private:
     TComponentState FComponentState = 0;
     std::vector<TComponent*> FComponents;
     std::vector<TComponent*> FFreeNotifies;
+    // A partner with the same owner asked to be told of this one's end.
+    bool FSiblingNotifies = false;
 
     friend class TComponentAccess;
 };

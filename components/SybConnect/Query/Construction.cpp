@@ -9,6 +9,7 @@ TSybQuery::TSybQuery(vcl::TComponent* AOwner) : SybDataSet::TSybDataSet(AOwner) 
     FSQL = std::make_unique<vcl::TStringList>();
     FSQL->OnChange = [this](vcl::TObject* Sender) { QueryChanged(Sender); };
     FParams = std::make_unique<vcl::TParams>(this);
+    FDataLink = std::make_unique<TSybDataLink>(this);
     FRowResultCounter = 0;
     FStatement = std::make_unique<TSqlStatement>();
     FConnectionInUse = nullptr;
@@ -19,14 +20,13 @@ TSybQuery::TSybQuery(vcl::TComponent* AOwner) : SybDataSet::TSybDataSet(AOwner) 
 TSybQuery::~TSybQuery() {
     Destroying();
     Close();
+    // No master event may reach a query that is half gone.
+    FDataLink.reset();
     FSQL.reset();
     SetMaster(nullptr);
-    // The attached queries outlive this one for a moment (those an execution
-    // created are destroyed by the component base below) or for good (those
-    // the application attached): none may keep a reference to it.
-    std::unique_ptr<std::vector<TSybQuery*>> attached = std::move(FResultSetQueries);
-    for (TSybQuery* q : *attached) q->FMaster = nullptr;
-    attached.reset();
+    // Marked gone before the attached queries hear of this one's end (the
+    // component base tells them): they then only forget it.
+    FResultSetQueries.reset();
     ClearParams();
     FStatement.reset();
     FParams->Clear();

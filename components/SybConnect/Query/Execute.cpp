@@ -96,6 +96,7 @@ void TSybQuery::OpenCursor(bool /*InfoQuery*/) {
     // Every open executes in full, also when the framework asks only for the
     // field definitions.
     if (FCursorOpen && !FMaster) return;
+    if (FDataLink && FDataLink->DataSource()) SetParamsFromCursor();
     SybDataSet::TSybDataSet::OpenCursor(false);
     if (!FCursorOpen) CloseCursor();
 }

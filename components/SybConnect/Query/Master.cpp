@@ -14,17 +14,33 @@ void RemoveFirst(std::vector<TSybQuery*>& list, TSybQuery* query) {
 
 } // namespace
 
+// A query hears of its master's end only through the framework's free
+// notification, whatever owns the two.
 void TSybQuery::SetMaster(TSybQuery* Value) {
     if (Value == FMaster) return;
-    if (FMaster && FMaster->FResultSetQueries) RemoveFirst(*FMaster->FResultSetQueries, this);
+    if (FMaster) {
+        if (FMaster->FResultSetQueries) RemoveFirst(*FMaster->FResultSetQueries, this);
+        FMaster->RemoveFreeNotification(this);
+    }
     FMaster = Value;
-    if (Value && Value->FResultSetQueries) Value->FResultSetQueries->push_back(this);
+    if (Value) {
+        Value->FreeNotification(this);
+        if (Value->FResultSetQueries) Value->FResultSetQueries->push_back(this);
+    }
 }
 
 void TSybQuery::Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) {
     SybDataSet::TSybDataSet::Notification(AComponent, Operation);
     if (Operation != vcl::opRemove || !AComponent) return;
-    if (FMaster && AComponent == FMaster) SetMaster(nullptr);
+    if (FMaster && AComponent == FMaster) {
+        if (FMaster->HasState(vcl::csDestroying)) {
+            // Its own parts may be gone already, its list with them: only forget it.
+            FMaster->RemoveFreeNotification(this);
+            FMaster = nullptr;
+        } else {
+            SetMaster(nullptr);
+        }
+    }
     if (AComponent == FConnectionInUse) FConnectionInUse = nullptr;
     if (AComponent == FExternalConnect) FExternalConnect = nullptr;
 }
