@@ -162,6 +162,10 @@ std::vector<ColumnHint> Executor::SelectHints(const std::vector<Token>& t, Frame
             if (exprEnd - a == 1 && t[a].kind == TokKind::Variable) {
                 const auto it = f.vars.find(t[a].text);
                 if (it != f.vars.end()) h.type = it->second.type;
+            } else if (t[exprEnd - 1].kind == TokKind::Number &&
+                       (exprEnd - a == 1 || (exprEnd - a == 2 && IsPunct(t[a], '-')))) {
+                // A literal sent as text to keep its digits is still a number.
+                h.type = sql::ExactLiteralType(t[exprEnd - 1].text);
             } else if (exprEnd - a >= 6 && IsPunct(t[a + 1], '(') && IsPunct(t[exprEnd - 1], ')')) {
                 size_t k = a + 2;
                 if (IsWord(t[a], "convert")) {

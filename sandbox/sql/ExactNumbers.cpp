@@ -74,6 +74,11 @@ void Fits(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_error(ctx, error.c_str(), static_cast<int>(error.size()));
 }
 
+std::string StripLeadingZeros(const std::string& s) {
+    const size_t nz = s.find_first_not_of('0');
+    return nz == std::string::npos ? "0" : s.substr(nz);
+}
+
 bool IsExactKind(Kind k) { return k == Kind::Money || k == Kind::SmallMoney || k == Kind::Numeric || k == Kind::Decimal; }
 
 bool IsTableConstraint(const Token& t) {
@@ -162,6 +167,21 @@ std::string ExactLiteral(const std::string& number, bool negative) {
     // Integers up to 18 digits are exact in SQLite's 64-bit integers.
     if (significant <= (point ? 15u : 18u)) return {};
     return QuoteString(negative ? "-" + number : number);
+}
+
+
+std::optional<ColumnType> ExactLiteralType(const std::string& number) {
+    if (ExactLiteral(number, false).empty()) return std::nullopt;
+    const size_t point = number.find('.');
+    const std::string whole = StripLeadingZeros(number.substr(0, point));
+    const size_t scale = point == std::string::npos ? 0 : number.size() - point - 1;
+    const size_t precision = (whole == "0" ? 0 : whole.size()) + scale;
+    if (precision > 38) return std::nullopt;
+    ColumnType t;
+    t.kind = Kind::Numeric;
+    t.precision = static_cast<uint8_t>(precision < 1 ? 1 : precision);
+    t.scale = static_cast<uint8_t>(scale);
+    return t;
 }
 
 }  // namespace sandbox::sql

@@ -6,10 +6,12 @@
 // Arithmetic on them is SQLite's, in doubles.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sandbox/sql/Lexer.h"
+#include "sandbox/sql/Types.h"
 
 struct sqlite3;
 
@@ -25,5 +27,9 @@ std::vector<Token> MarkExactColumns(const std::vector<Token>& stmt);
 // A decimal literal with more digits than a double holds, as a string literal
 // ("-" folded in when negative); empty when the number fits a double.
 std::string ExactLiteral(const std::string& number, bool negative);
+
+// The numeric(p, s) such a literal is selected as; nullopt when it has no
+// more digits than a double holds or more than 38.
+std::optional<ColumnType> ExactLiteralType(const std::string& number);
 
 }  // namespace sandbox::sql

@@ -63,6 +63,20 @@ TEST_F(SandboxExactNumbers, EveryDigitOfTheDeclaredTypeComesBack) {
     }
 }
 
+TEST_F(SandboxExactNumbers, LongLiteralsAndMoneyVariablesKeepTheirDigits) {
+    const auto o = Client.Run("declare @m money select @m = -922337203685477.5808 "
+                              "select @m, 12345678901234567890.1234567890, -0.1234567890123456789");
+    const CtResult* r = o.First(CS_ROW_RESULT);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->rows.size(), 1u);
+    EXPECT_EQ(r->rows[0][0], "-922337203685477.5808");
+    EXPECT_EQ(r->columns[1].datatype, CS_NUMERIC_TYPE);
+    EXPECT_EQ(r->columns[1].precision, 30);
+    EXPECT_EQ(r->columns[1].scale, 10);
+    EXPECT_EQ(r->rows[0][1], "12345678901234567890.1234567890");
+    EXPECT_EQ(r->rows[0][2], "-0.1234567890123456789");
+}
+
 TEST_F(SandboxExactNumbers, RoundsHalfAwayFromZeroToTheScale) {
     struct Case {
         const char* column;
