@@ -228,7 +228,10 @@ TEST_F(TypesTest, ValuesBeyondMoneyAndNumericRangesAreRefusedWithArithmeticOverf
                   "Message 247,Level 16: Arithmetic overflow during implicit conversion of NUMERIC value '" +
                       std::string(c.literal) + "' to a " + c.type + " field .");
     }
-    EXPECT_EQ(Select("select count(*) from e2e_types"), (std::vector<TRow>{{"0"}}));
+    // Nothing of the refused rows was stored.
+    TSybQuery* q = NewQuery("select id from e2e_types");
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 0);
 }
 
 // A text value of n bytes, and an image value of n bytes holding every byte.
