@@ -208,3 +208,17 @@ TEST(SandboxEncoding, DatesInTheStoredFormAreReadLikeAnyOther) {
     for (const char* bad : {"2009-02-30 00:00:00", "2009-07-08 24:00:00", "2009-07-08 10:60:00"})
         EXPECT_EQ(ErrorOf(dt, Value::Text(bad)), 249) << bad;
 }
+
+TEST(SandboxDecoding, MoneyParametersKeepEveryDigit) {
+    // EC len count | @m 00 usertype MONEY locale | @n ... | D7 max, min (high then low 32 bits)
+    const uint8_t msg[] = {0xEC, 0x16, 0x00, 0x02, 0x00, 0x02, '@', 'm', 0x00, 0, 0, 0, 0, 0x3C, 0x00,
+                           0x02, '@', 'n', 0x00, 0, 0, 0, 0, 0x3C, 0x00,
+                           0xD7, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF,
+                           0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00};
+    tds::Reader r(msg, sizeof msg);
+    const auto params = tds::ReadParams(r);
+    ASSERT_EQ(params.size(), 2u);
+    EXPECT_EQ(params[0].value.ToText(), "922337203685477.5807");
+    EXPECT_EQ(params[1].value.ToText(), "-922337203685477.5808");
+    EXPECT_TRUE(r.AtEnd());
+}
