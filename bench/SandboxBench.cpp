@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -53,12 +54,30 @@ void Rates(benchmark::State& state) {
                                                                                  benchmark::Counter::kInvert);
 }
 
+// CPU time (user + system) the sandbox process has used so far, in ms.
+double ServerCpuMs() {
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(Sandbox->Pid()) + "/stat").c_str(), "r");
+    if (!f) return 0;
+    char buf[1024];
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    // Fields 14 and 15 (utime, stime) follow the command name in parentheses.
+    const char* p = std::strrchr(buf, ')');
+    unsigned long long utime = 0, stime = 0;
+    if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return 0;
+    return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 void BareFetch(benchmark::State& state) {
+    const double cpuBefore = ServerCpuMs();
     for (auto _ : state) {
         const int64_t n = Bare->ReadAll(Select);
         if (n != Rows) state.SkipWithError("wrong row count");
     }
     Rates(state);
+    // The sandbox's own CPU per 100,000 rows served (clock ticks: 10 ms steps).
+    state.counters["server_cpu_ms"] = (ServerCpuMs() - cpuBefore) / static_cast<double>(state.iterations());
 }
 
 void QueryOpen(benchmark::State& state) {

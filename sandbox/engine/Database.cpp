@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "sandbox/sql/DateTime.h"
+#include "sandbox/sql/ExactNumbers.h"
 #include "sandbox/sql/SqlError.h"
 
 namespace sandbox::engine {
@@ -63,6 +64,7 @@ Database::Database(const std::string& path, bool create, const SessionInfo* info
     sqlite3_create_function(FDb, "char_length", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Len, nullptr, nullptr);
     sqlite3_create_function(FDb, "datalength", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, DataLength, nullptr,
                             nullptr);
+    sql::RegisterExactNumbers(FDb);
     if (info) {
         // The strings live in the session, which outlives its databases.
         auto* user = const_cast<std::string*>(&info->userName);

@@ -10,6 +10,7 @@
 #include "sandbox/engine/Nesting.h"
 #include "sandbox/engine/Procedures.h"
 #include "sandbox/engine/ResultSet.h"
+#include "sandbox/sql/ExactNumbers.h"
 #include "sandbox/sql/Translate.h"
 #include "sandbox/sql/TypeCheck.h"
 #include "sandbox/tds/Wire.h"
@@ -126,9 +127,15 @@ void Executor::RunStatement(const sql::Statement& s, std::string_view source, Fr
         size_t i = 2;
         return RunSql("DELETE FROM " + Translate(t, i, t.size(), f), f, false);
     }
-    if (OneOf(k, {"create", "alter"})) sql::CheckColumnTypes(t);
     const bool dml = OneOf(k, {"insert", "update", "delete", "replace", "with"});
-    const std::string text = Translate(t, 0, t.size(), f);
+    std::string text;
+    if (OneOf(k, {"create", "alter"})) {
+        sql::CheckColumnTypes(t);
+        const auto marked = sql::MarkExactColumns(t);
+        text = Translate(marked, 0, marked.size(), f);
+    } else {
+        text = Translate(t, 0, t.size(), f);
+    }
     RunSql(text, f, dml, IsWord(k, "select") ? SelectHints(t, f) : std::vector<ColumnHint>{});
 }
 
@@ -155,6 +162,10 @@ std::vector<ColumnHint> Executor::SelectHints(const std::vector<Token>& t, Frame
             if (exprEnd - a == 1 && t[a].kind == TokKind::Variable) {
                 const auto it = f.vars.find(t[a].text);
                 if (it != f.vars.end()) h.type = it->second.type;
+            } else if (t[exprEnd - 1].kind == TokKind::Number &&
+                       (exprEnd - a == 1 || (exprEnd - a == 2 && IsPunct(t[a], '-')))) {
+                // A literal sent as text to keep its digits is still a number.
+                h.type = sql::ExactLiteralType(t[exprEnd - 1].text);
             } else if (exprEnd - a >= 6 && IsPunct(t[a + 1], '(') && IsPunct(t[exprEnd - 1], ')')) {
                 size_t k = a + 2;
                 if (IsWord(t[a], "convert")) {

@@ -71,6 +71,8 @@ SqlError FromSqlite(int rc, const std::string& m) {
         const size_t q = rest.find('"');
         return SyntaxError(rest.substr(0, q));
     }
+    if (StartsWith(m, "Arithmetic overflow during implicit conversion", &rest)) return SqlError(247, 16, 1, m);
+    if (StartsWith(m, "Syntax error during implicit conversion", &rest)) return SqlError(249, 16, 1, m);
     if (m == "incomplete input") return SyntaxError("end of input");
     if (StartsWith(m, "UNIQUE constraint failed: ", &rest) || StartsWith(m, "PRIMARY KEY constraint failed: ", &rest)) {
         const auto [table, column] = SplitQualified(rest);

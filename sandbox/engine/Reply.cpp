@@ -128,13 +128,10 @@ void Reply::FlushFull() {
 }
 
 void Reply::Checkpoint() {
-    const size_t chunk = FIo.PacketSize() - kHeaderSize;
-    const bool full = FOut.size() > chunk;
-    if (full) FlushFull();
-    // A recv per packet sent, or every 64 calls otherwise, keeps the check cheap.
-    if (full || ++FChecks % 64 == 0) {
-        if (!FCancelled && FIo.PollAttention()) FCancelled = true;
-    }
+    // Packets go out in batches, and the socket is looked at for an attention
+    // every 64 rows: a system call per packet or row costs more than the row.
+    if (FOut.size() >= kFlushBytes) FlushFull();
+    if (++FChecks % 64 == 0 && !FCancelled && FIo.PollAttention()) FCancelled = true;
 }
 
 void Reply::ThrowIfCancelled() {

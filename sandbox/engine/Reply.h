@@ -75,6 +75,8 @@ private:
     void FlushFull();
     void WritePending(bool more);
 
+    static constexpr size_t kFlushBytes = 32 * 1024;  // reply bytes held before packets are sent
+
     net::PacketIO& FIo;
     std::string FServerName;
     tds::Buffer FOut;

@@ -130,45 +130,54 @@ bool PacketIO::WaitAttention(int ms) {
 
 void PacketIO::Send(const uint8_t* data, size_t n, bool eom) {
     const size_t chunk = FPacketSize - tds::kHeaderSize;
+    // Several packets go out in one send: one system call per packet cost as
+    // much as producing the rows.
+    constexpr size_t kBatch = 64 * 1024;
     size_t pos = 0;
-    uint8_t packet[65536];
     do {
-        const size_t len = n - pos < chunk ? n - pos : chunk;
-        const bool last = pos + len == n;
-        packet[0] = tds::kPacketResponse;
-        packet[1] = last && eom ? tds::kStatusEom : 0;
-        const size_t total = len + tds::kHeaderSize;
-        packet[2] = static_cast<uint8_t>(total >> 8);
-        packet[3] = static_cast<uint8_t>(total);
-        packet[4] = packet[5] = packet[6] = packet[7] = 0;
-        std::memcpy(packet + tds::kHeaderSize, data + pos, len);
-        // The deadline is per packet: a client that stops reading cannot hold
-        // the session, one that reads slowly still gets its reply.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FSendTimeoutMs);
-        size_t sent = 0;
-        while (sent < total) {
-            const ssize_t w = ::send(FFd, packet + sent, total - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (w < 0 && errno == EINTR) continue;
-            if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                int wait = -1;
-                if (FSendTimeoutMs >= 0) {
-                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          deadline - std::chrono::steady_clock::now())
-                                          .count();
-                    if (left <= 0)
-                        throw SendTimedOut("the client read nothing for " + std::to_string(FSendTimeoutMs) + " ms");
-                    wait = static_cast<int>(left);
-                }
-                pollfd p{FFd, POLLOUT, 0};
-                const int r = ::poll(&p, 1, wait);
-                if (r < 0 && errno != EINTR) throw ConnectionClosed(std::string("poll failed: ") + std::strerror(errno));
-                continue;
-            }
-            if (w <= 0) throw ConnectionClosed(std::string("write failed: ") + std::strerror(errno));
-            sent += static_cast<size_t>(w);
-        }
-        pos += len;
+        FSendBuf.clear();
+        do {
+            const size_t len = n - pos < chunk ? n - pos : chunk;
+            const bool last = pos + len == n;
+            const size_t total = len + tds::kHeaderSize;
+            const uint8_t header[tds::kHeaderSize] = {tds::kPacketResponse,
+                                                      static_cast<uint8_t>(last && eom ? tds::kStatusEom : 0),
+                                                      static_cast<uint8_t>(total >> 8),
+                                                      static_cast<uint8_t>(total),
+                                                      0, 0, 0, 0};
+            FSendBuf.insert(FSendBuf.end(), header, header + tds::kHeaderSize);
+            FSendBuf.insert(FSendBuf.end(), data + pos, data + pos + len);
+            pos += len;
+        } while (pos < n && FSendBuf.size() + FPacketSize <= kBatch);
+        WriteAll(FSendBuf.data(), FSendBuf.size());
     } while (pos < n);
+}
+
+void PacketIO::WriteAll(const uint8_t* bytes, size_t total) {
+    // The deadline restarts whenever the client takes something: a client that
+    // stops reading cannot hold the session, one that reads slowly still gets its reply.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FSendTimeoutMs);
+    size_t sent = 0;
+    while (sent < total) {
+        const ssize_t w = ::send(FFd, bytes + sent, total - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            int wait = -1;
+            if (FSendTimeoutMs >= 0) {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+                if (left <= 0) throw SendTimedOut("the client read nothing for " + std::to_string(FSendTimeoutMs) + " ms");
+                wait = static_cast<int>(left);
+            }
+            pollfd p{FFd, POLLOUT, 0};
+            const int r = ::poll(&p, 1, wait);
+            if (r < 0 && errno != EINTR) throw ConnectionClosed(std::string("poll failed: ") + std::strerror(errno));
+            continue;
+        }
+        if (w <= 0) throw ConnectionClosed(std::string("write failed: ") + std::strerror(errno));
+        sent += static_cast<size_t>(w);
+        deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FSendTimeoutMs);
+    }
 }
 
 }  // namespace sandbox::net

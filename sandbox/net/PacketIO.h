@@ -68,12 +68,14 @@ private:
     bool NextPacket(uint8_t& type, uint8_t& status, tds::Buffer& payload);
     void CheckHeader() const;
     bool TakeAttention();
+    void WriteAll(const uint8_t* bytes, size_t n);
     void CheckQueued() const;
 
     int FFd;
     size_t FPacketSize = 512;
     int FSendTimeoutMs = -1;
     tds::Buffer FIn;  // received bytes not yet consumed
+    tds::Buffer FSendBuf;  // packets on their way out
 };
 
 }  // namespace sandbox::net

@@ -238,7 +238,42 @@ std::optional<DateOrder> DateOrderFromName(std::string_view name) {
     return std::nullopt;
 }
 
+namespace {
+
+// The stored form "YYYY-MM-DD HH:MM:SS[.mmm]" read by position: what nearly
+// every value sent comes as.
+std::optional<ParsedDate> ParseCanonical(std::string_view t) {
+    if (t.size() != 19 && t.size() != 23) return std::nullopt;
+    static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd.ddd";
+    int digits[17];
+    int n = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (kShape[i] == 'd') {
+            if (c < '0' || c > '9') return std::nullopt;
+            digits[n++] = c - '0';
+        } else if (c != kShape[i]) {
+            return std::nullopt;
+        }
+    }
+    ParsedDate out;
+    DateTimeParts& p = out.parts;
+    p.year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    p.month = digits[4] * 10 + digits[5];
+    p.day = digits[6] * 10 + digits[7];
+    p.hour = digits[8] * 10 + digits[9];
+    p.minute = digits[10] * 10 + digits[11];
+    p.second = digits[12] * 10 + digits[13];
+    p.millis = n == 17 ? digits[14] * 100 + digits[15] * 10 + digits[16] : 0;
+    if (!ValidDate(p.year, p.month, p.day) || p.hour > 23 || p.minute > 59 || p.second > 59) return std::nullopt;
+    out.hasDate = out.separatedDate = true;
+    return out;
+}
+
+}  // namespace
+
 std::optional<ParsedDate> ParseDateTime(std::string_view text, DateOrder order) {
+    if (auto canonical = ParseCanonical(text)) return canonical;
     if (text.size() > 64) return std::nullopt;
     const std::vector<Piece> p = Split(text);
     if (p.empty()) return std::nullopt;

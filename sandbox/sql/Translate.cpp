@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "sandbox/sql/ExactNumbers.h"
 #include "sandbox/sql/SqlError.h"
 #include "sandbox/sql/TypeCheck.h"
 #include "sandbox/sql/Types.h"
@@ -42,6 +43,18 @@ bool HasFourDigitRun(const std::string& s) {
         }
     }
     return run == 4;
+}
+
+// A '-' at t[i] is a sign, not a subtraction.
+bool IsUnaryMinus(const std::vector<Token>& t, size_t from, size_t i) {
+    if (!IsPunct(t[i], '-')) return false;
+    if (i == from) return true;
+    const Token& p = t[i - 1];
+    if (p.kind == TokKind::Punct) return !IsPunct(p, ')');
+    for (const char* w : {"select", "values", "then", "else", "return", "and", "or", "not", "when", "where", "by", "in",
+                          "like", "between", "print"})
+        if (IsWord(p, w)) return true;
+    return false;
 }
 
 }  // namespace
@@ -167,6 +180,22 @@ std::string Translate(const std::vector<Token>& t, size_t from, size_t to, const
                 }
                 out += tok.text;
                 continue;
+            case TokKind::Number: {
+                // Digits a double would drop go to SQLite as text.
+                const bool negative = i > from && IsUnaryMinus(t, from, i - 1);
+                const std::string exact = ExactLiteral(tok.text, negative);
+                if (exact.empty()) {
+                    out += tok.text;
+                    continue;
+                }
+                if (negative) {
+                    while (!out.empty() && out.back() == ' ') out.pop_back();
+                    out.pop_back();  // the sign, now inside the literal
+                    if (tok.spaceBefore) out += ' ';
+                }
+                out += exact;
+                continue;
+            }
             case TokKind::Punct:
                 if (tok.text == "+" && ((i > from && IsStringToken(t[i - 1])) || (i + 1 < to && IsStringToken(t[i + 1])))) {
                     out += "||";

@@ -45,6 +45,12 @@ std::optional<ColumnType> TypeFromDeclared(std::string_view declared) {
         }
         if (args[0] < 0 || (comma != std::string::npos && args[1] < 0)) return std::nullopt;
     }
+    // Money and numeric columns are declared "<type> text" to keep their digits.
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, " text") == 0) {
+        const std::string base = name.substr(0, name.size() - 5);
+        if (base == "money" || base == "smallmoney" || base == "numeric" || base == "decimal" || base == "dec")
+            name = base;
+    }
     ColumnType t;
     auto sized = [&](Kind k, int unsizedLength) {
         t.kind = k;

@@ -148,7 +148,10 @@ sql::Value DecodeFixed(uint8_t type, const std::string& b) {
             const int64_t scaled = type == kMoney4 ? SignedLE(b)
                                                    : static_cast<int64_t>((static_cast<uint64_t>(SignedLE(b.substr(0, 4))) << 32) |
                                                                           UnsignedLE(b.substr(4, 4)));
-            return sql::Value::Real(static_cast<double>(scaled) / 10000.0);
+            // Beyond 15 digits a double would round the value: keep its text.
+            if (scaled > -1000000000000000 && scaled < 1000000000000000)
+                return sql::Value::Real(static_cast<double>(scaled) / 10000.0);
+            return sql::Value::Text(sql::FormatScaled(sql::DecimalFromInt(scaled, 0), 4));
         }
         default: return {};
     }

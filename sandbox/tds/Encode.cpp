@@ -126,6 +126,86 @@ sql::Decimal ToDecimal(const sql::ValueView& v, int scale, Kind to) {
     return *d;
 }
 
+// An unscaled value of at most 18 digits: money and narrow numerics without
+// going through text.
+struct Scaled {
+    bool negative = false;
+    uint64_t mag = 0;
+};
+
+constexpr uint64_t kPow10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+                               100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
+                               10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                               100000000000000000ULL, 1000000000000000000ULL};
+
+// "[-]digits[.digits]" (blanks around) rounded half away from zero to `scale`;
+// nullopt for anything else or more than 18 digits, which take the general path.
+std::optional<Scaled> ScaledFromText(std::string_view t, int scale) {
+    size_t i = 0, end = t.size();
+    while (i < end && t[i] == ' ') ++i;
+    while (end > i && t[end - 1] == ' ') --end;
+    Scaled out;
+    if (i < end && (t[i] == '-' || t[i] == '+')) out.negative = t[i++] == '-';
+    int digits = 0, fraction = -1;  // fraction: digits kept after the point, -1 before it
+    bool roundUp = false, decided = false, any = false;
+    for (; i < end; ++i) {
+        const char c = t[i];
+        if (c == '.' && fraction < 0) {
+            fraction = 0;
+            continue;
+        }
+        if (c < '0' || c > '9') return std::nullopt;
+        any = true;
+        if (fraction >= 0) {
+            if (fraction == scale) {
+                // The first dropped digit decides; the rest must still be digits.
+                if (!decided) roundUp = c >= '5', decided = true;
+                continue;
+            }
+            ++fraction;
+        }
+        if (out.mag == 0 && c == '0') continue;
+        if (++digits > 18) return std::nullopt;
+        out.mag = out.mag * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (!any) return std::nullopt;
+    const int have = fraction < 0 ? 0 : fraction;
+    if (digits + (scale - have) > 18) return std::nullopt;
+    out.mag *= kPow10[scale - have];
+    if (roundUp) ++out.mag;
+    if (out.mag == 0) out.negative = false;
+    return out;
+}
+
+std::optional<Scaled> FastScaled(const sql::ValueView& v, int scale) {
+    if (scale > 18) return std::nullopt;
+    switch (v.type) {
+        case VType::Text: return ScaledFromText(v.bytes, scale);
+        case VType::Int: {
+            Scaled out{v.i < 0, v.i < 0 ? 0ULL - static_cast<uint64_t>(v.i) : static_cast<uint64_t>(v.i)};
+            if (out.mag >= kPow10[18 - scale]) return std::nullopt;
+            out.mag *= kPow10[scale];
+            return out;
+        }
+        case VType::Real: {
+            // Far from a rounding tie the double's own rounding gives the
+            // decimal's; near one, the decimal text decides.
+            const double r = v.d * static_cast<double>(kPow10[scale]);
+            if (!(std::fabs(r) < 1e10)) return std::nullopt;
+            const double frac = std::fabs(r - std::trunc(r));
+            if (std::fabs(frac - 0.5) < 1e-3) return std::nullopt;
+            const double k = std::round(std::fabs(r));
+            Scaled out{r < 0 && k != 0, static_cast<uint64_t>(k)};
+            return out;
+        }
+        default: return std::nullopt;
+    }
+}
+
+void PutNumericMagnitude(Buffer& b, uint64_t mag, int bytes) {
+    for (int k = bytes - 1; k >= 0; --k) PutU8(b, k >= 8 ? 0 : static_cast<uint8_t>(mag >> (8 * k)));
+}
+
 sql::DateTimeParts ToDateTime(const sql::ValueView& v, Kind to, const EncodeContext& ctx) {
     switch (v.type) {
         case VType::Text: {
@@ -360,6 +440,20 @@ void PutValue(Buffer& b, const sql::ColumnType& t, const sql::ValueView& v, cons
                 PutU8(b, 0);
                 return;
             }
+            if (const auto fast = FastScaled(v, 4)) {
+                const uint64_t limit = t.kind == Kind::Money ? 9223372036854775807ULL : 2147483647ULL;
+                if (fast->mag > limit + (fast->negative ? 1 : 0)) Overflow(v, t.kind);
+                const int64_t scaled = fast->negative ? static_cast<int64_t>(0ULL - fast->mag) : static_cast<int64_t>(fast->mag);
+                if (t.kind == Kind::Money) {
+                    if (t.nullable) PutU8(b, 8);
+                    PutI32(b, static_cast<int32_t>(scaled >> 32));
+                    PutU32(b, static_cast<uint32_t>(scaled & 0xFFFFFFFF));
+                } else {
+                    if (t.nullable) PutU8(b, 4);
+                    PutI32(b, static_cast<int32_t>(scaled));
+                }
+                return;
+            }
             sql::Decimal d;
             // SQLite keeps the value as a double, and the doubles nearest to
             // money's limits lie just beyond them: they stand for the limits.
@@ -392,6 +486,16 @@ void PutValue(Buffer& b, const sql::ColumnType& t, const sql::ValueView& v, cons
             if (null) {
                 PutU8(b, 0);
                 return;
+            }
+            if (t.precision <= 18) {
+                if (const auto fast = FastScaled(v, t.scale)) {
+                    if (fast->mag >= kPow10[t.precision]) Overflow(v, t.kind);
+                    const int n = sql::NumericBytes(t.precision);
+                    PutU8(b, static_cast<uint8_t>(n));
+                    PutU8(b, fast->negative ? 1 : 0);
+                    PutNumericMagnitude(b, fast->mag, n - 1);
+                    return;
+                }
             }
             sql::Decimal d = ToDecimal(v, t.scale, t.kind);
             // A double cannot tell the largest value of a wide numeric from

@@ -44,6 +44,7 @@ public:
     void Resume();
 
     int Port() const { return FPort; }
+    pid_t Pid() const { return FPid; }
     std::string Address() const { return "127.0.0.1:" + std::to_string(FPort); }
     const std::string& DataDir() const { return FDataDir; }
 

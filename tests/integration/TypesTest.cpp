@@ -69,6 +69,7 @@ const char* const kTable = "create table e2e_types ("
                            " c_money money null,"
                            " c_smallmoney smallmoney null,"
                            " c_numeric numeric(38,0) null,"
+                           " c_num38 numeric(38,10) null,"
                            " c_decimal decimal(10,2) null)";
 
 // ASE returns an empty char or varchar value as one blank (a zero length
@@ -112,12 +113,17 @@ const Case kCases[] = {
     {"c_money", "922337203685477.5807", Real{922337203685477.5807}},
     {"c_money", "0.0001", Real{0.0001}},
     {"c_money", "NULL", Null{}},
+    {"c_money", "123456789012.3456", Real{123456789012.3456}},  // 16 digits: beyond what SQLite's doubles keep
+    {"c_money", "1.23455", Real{1.2346}},  // rounded half away from zero to 4 places
     {"c_smallmoney", "-214748.3648", Real{-214748.3648}},
     {"c_smallmoney", "214748.3647", Real{214748.3647}},
     {"c_numeric", "99999999999999999999999999999999999999", Real{1e38}},
     {"c_numeric", "-99999999999999999999999999999999999999", Real{-1e38}},
     {"c_numeric", "0", Real{0}},
     {"c_numeric", "NULL", Null{}},
+    {"c_num38", "123456789.1234567891", Real{123456789.1234567891}},
+    {"c_num38", "-9999999999999999999999999999.9999999999", Real{-1e28}},
+    {"c_num38", "-0.00000000005", Real{-0.0000000001}},
     {"c_decimal", "-12345678.91", Real{-12345678.91}},
     {"c_decimal", "0.01", Real{0.01}},
     {"c_text", "'some text'", Str{"some text"}},
@@ -201,6 +207,31 @@ TEST_F(TypesTest, EveryMappedTypeReturnsWhatWasInserted) {
         }
         q->Next();
     }
+}
+
+TEST_F(TypesTest, ValuesBeyondMoneyAndNumericRangesAreRefusedWithArithmeticOverflow) {
+    const struct {
+        const char* column;
+        const char* literal;
+        const char* type;
+    } cases[] = {
+        {"c_money", "922337203685477.5808", "MONEY"},
+        {"c_money", "-922337203685477.5809", "MONEY"},
+        {"c_smallmoney", "214748.3648", "SMALLMONEY"},
+        {"c_decimal", "99999999.995", "DECIMAL"},
+        {"c_num38", "12345678901234567890123456789.0", "NUMERIC"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Raised([&] {
+                      Exec("insert e2e_types (id, " + std::string(c.column) + ") values (1, " + c.literal + ")");
+                  }),
+                  "Message 247,Level 16: Arithmetic overflow during implicit conversion of NUMERIC value '" +
+                      std::string(c.literal) + "' to a " + c.type + " field .");
+    }
+    // Nothing of the refused rows was stored.
+    TSybQuery* q = NewQuery("select id from e2e_types");
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 0);
 }
 
 // A text value of n bytes, and an image value of n bytes holding every byte.

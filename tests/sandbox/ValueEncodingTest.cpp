@@ -148,3 +148,77 @@ TEST(SandboxEncoding, MoneyAndNumericLimitsSurviveTheirDoubles) {
     EXPECT_EQ(ErrorOf(wide, Value::Real(1.0001e38)), 247);
     EXPECT_EQ(ErrorOf(Type(Kind::Numeric, 0, 4, 2), Value::Real(100.0)), 247);
 }
+
+// Money and numerics of up to 18 digits are converted without the decimal text
+// path; both must give the same bytes, ties rounded half away from zero.
+TEST(SandboxEncoding, NarrowNumbersFollowTheDecimalRules) {
+    auto reference = [](const ColumnType& t, const std::string& text) {
+        const int scale = t.kind == Kind::Money || t.kind == Kind::SmallMoney ? 4 : t.scale;
+        const auto d = sql::DecimalFromText(text, scale);
+        std::vector<uint8_t> b;
+        if (!d) return b;
+        const bool money = t.kind == Kind::Money || t.kind == Kind::SmallMoney;
+        if (money) {
+            const auto mag = sql::DigitsToBigEndian(d->digits, 8);
+            uint64_t m = 0;
+            for (uint8_t x : *mag) m = m << 8 | x;
+            const int64_t v = d->negative ? static_cast<int64_t>(0 - m) : static_cast<int64_t>(m);
+            b.push_back(t.kind == Kind::Money ? 8 : 4);
+            const uint64_t u = static_cast<uint64_t>(v);
+            const uint64_t order = t.kind == Kind::Money ? (u >> 32 | u << 32) : u;
+            for (int k = 0; k < b[0]; ++k) b.push_back(static_cast<uint8_t>(order >> (8 * k)));
+            return b;
+        }
+        const int n = sql::NumericBytes(t.precision);
+        b.push_back(static_cast<uint8_t>(n));
+        b.push_back(d->negative ? 1 : 0);
+        const auto mag = sql::DigitsToBigEndian(d->digits, static_cast<size_t>(n - 1));
+        b.insert(b.end(), mag->begin(), mag->end());
+        return b;
+    };
+    const ColumnType types[] = {Type(Kind::Numeric, 0, 10, 2), Type(Kind::Numeric, 0, 18, 0),
+                                Type(Kind::Decimal, 0, 18, 6), Type(Kind::Money), Type(Kind::SmallMoney)};
+    for (const ColumnType& t : types) {
+        for (const char* text : {"0", "-0", "1.005", "-1.005", " 12.5 ", "0.00005", "-0.00005", ".5", "7.", "+3.25",
+                                 "00012.30", "1e2", "123456.789012345678", "-999999.99", "0.000000499999",
+                                 "214748.3647", "-214748.3648"}) {
+            SCOPED_TRACE(std::string(sql::TypeName(t.kind)) + " '" + text + "'");
+            const auto expected = reference(t, text);
+            const bool fits = t.kind == Kind::SmallMoney
+                                  ? std::strtod(text, nullptr) < 214748.36475 && std::strtod(text, nullptr) > -214748.36485
+                                  : t.kind == Kind::Money || sql::DecimalFromText(text, t.scale)->digits.size() <= t.precision;
+            if (fits)
+                EXPECT_EQ(Encode(t, Value::Text(text)), expected);
+            else
+                EXPECT_EQ(ErrorOf(t, Value::Text(text)), 247);
+        }
+    }
+    // Doubles as a person typed them: 1.005 is stored just below, and still rounds up.
+    EXPECT_EQ(Encode(types[0], Value::Real(1.005)), reference(types[0], "1.005"));
+    EXPECT_EQ(Encode(types[0], Value::Real(-2.675)), reference(types[0], "-2.675"));
+    EXPECT_EQ(Encode(types[3], Value::Real(0.1)), reference(types[3], "0.1"));
+    EXPECT_EQ(Encode(types[1], Value::Int(-42)), reference(types[1], "-42"));
+    EXPECT_EQ(ErrorOf(types[0], Value::Text("12a")), 249);
+}
+
+TEST(SandboxEncoding, DatesInTheStoredFormAreReadLikeAnyOther) {
+    const ColumnType dt = Type(Kind::DateTime);
+    EXPECT_EQ(Encode(dt, Value::Text("1900-01-02 00:00:01.000")), Encode(dt, Value::Text("Jan 2 1900 12:00:01AM")));
+    EXPECT_EQ(Encode(dt, Value::Text("2009-07-08 13:14:15.997")), Encode(dt, Value::Text("20090708 13:14:15.997")));
+    for (const char* bad : {"2009-02-30 00:00:00", "2009-07-08 24:00:00", "2009-07-08 10:60:00"})
+        EXPECT_EQ(ErrorOf(dt, Value::Text(bad)), 249) << bad;
+}
+
+TEST(SandboxDecoding, MoneyParametersKeepEveryDigit) {
+    // EC len count | @m 00 usertype MONEY locale | @n ... | D7 max, min (high then low 32 bits)
+    const uint8_t msg[] = {0xEC, 0x16, 0x00, 0x02, 0x00, 0x02, '@', 'm', 0x00, 0, 0, 0, 0, 0x3C, 0x00,
+                           0x02, '@', 'n', 0x00, 0, 0, 0, 0, 0x3C, 0x00,
+                           0xD7, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF,
+                           0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00};
+    tds::Reader r(msg, sizeof msg);
+    const auto params = tds::ReadParams(r);
+    ASSERT_EQ(params.size(), 2u);
+    EXPECT_EQ(params[0].value.ToText(), "922337203685477.5807");
+    EXPECT_EQ(params[1].value.ToText(), "-922337203685477.5808");
+    EXPECT_TRUE(r.AtEnd());
+}
