@@ -1,7 +1,9 @@
 #include "sandbox/engine/Executor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <sqlite3.h>
 #include <strings.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include "sandbox/engine/Nesting.h"
 #include "sandbox/engine/Procedures.h"
 #include "sandbox/engine/ResultSet.h"
+#include "sandbox/engine/SystemTables.h"
 #include "sandbox/sql/Translate.h"
 #include "sandbox/sql/TypeCheck.h"
 #include "sandbox/tds/Wire.h"
@@ -388,6 +391,21 @@ sql::Value Executor::Coerce(const sql::Value& v, const sql::ColumnType& type, sq
     }
 }
 
+namespace {
+
+std::vector<std::string> DatabaseNames(const std::string& dataDir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dataDir, ec)) {
+        const std::filesystem::path& p = e.path();
+        if (p.extension() == ".db" && Database::ValidName(p.stem().string())) names.push_back(p.stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
 void Executor::UseDatabase(const std::string& name) {
     if (!Database::ValidName(name)) throw DatabaseNotFound(name);
     const std::string path = Database::PathFor(S.settings->dataDir, name);
@@ -400,6 +418,7 @@ void Executor::UseDatabase(const std::string& name) {
         sqlite3_progress_handler(
             db->Handle(), 20000, [](void* reply) -> int { return static_cast<Reply*>(reply)->PollCancel() ? 1 : 0; },
             &R);
+        CreateSystemViews(db->Handle(), DatabaseNames(S.settings->dataDir));
         S.db = std::move(db);
     } catch (...) {
         S.info = previous;

@@ -130,6 +130,11 @@ bool Session::Login() {
     FReply.Message(ServerMessage{5701, 10, 2, ChangedDatabase(db), "", 0});
     FReply.EnvChange(2, "us_english", "");
     FReply.Message(ServerMessage{5703, 10, 1, "Changed language setting to 'us_english'.", "", 0});
+    if (!rec.charset.empty()) {
+        // The sandbox stores the bytes it is sent: the client's character set is the session's.
+        FReply.EnvChange(3, rec.charset, "");
+        FReply.Message(ServerMessage{5704, 10, 1, "Changed client character set setting to '" + rec.charset + "'.", "", 0});
+    }
     LoginAck(5);
     size_t packetSize = rec.packetSize < 512 ? 512 : (rec.packetSize > kMaxPacketSize ? kMaxPacketSize : rec.packetSize);
     if (packetSize != 512) FReply.EnvChange(4, std::to_string(packetSize), "512");

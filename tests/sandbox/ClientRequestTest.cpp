@@ -62,7 +62,8 @@ TEST_F(SandboxClients, StatementAfterASetOptionStandsOnItsOwn) {
 namespace {
 
 bool Contains(const std::vector<uint8_t>& reply, const std::string& what) {
-    return std::search(reply.begin(), reply.end(), what.begin(), what.end()) != reply.end();
+    return std::search(reply.begin(), reply.end(), what.begin(), what.end(),
+                       [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }) != reply.end();
 }
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
@@ -231,4 +232,66 @@ TEST_F(SandboxClients, UnknownTypeNamesAreRefusedWithAseErrors) {
     EXPECT_TRUE(Run("alter table k add e bogus").HasMessage(2715));
     EXPECT_FALSE(Run("alter table k add e money null").Failed());
     EXPECT_EQ(Value(Run("select convert(varchar(3), 12345), cast(2.5 as int), cast('x' as char(2)) + 'y'")), "123");
+}
+
+TEST(SandboxWire, LoginNamingACharsetGetsItBackAsTheSessionsCharset) {
+    TSandboxProcess server;
+    // ENVCHANGE type 3 carrying the name: E3, length, 3, name length, name, empty old value.
+    auto envChange = [](const std::string& name) {
+        std::string t = {'\xE3', static_cast<char>(name.size() + 3), '\0', '\3', static_cast<char>(name.size())};
+        return t + name + '\0';
+    };
+    for (const std::string charset : {"iso_1", "utf8"}) {
+        WireClient c(server.Port());
+        std::vector<uint8_t> reply;
+        ASSERT_TRUE(c.Login("", charset, &reply)) << charset;
+        EXPECT_TRUE(Contains(reply, envChange(charset))) << charset;
+        EXPECT_TRUE(Contains(reply, "Changed client character set setting to '" + charset + "'.")) << charset;
+    }
+    // A client that converts characters itself names none and is told none.
+    WireClient c(server.Port());
+    std::vector<uint8_t> reply;
+    ASSERT_TRUE(c.Login("", "", &reply));
+    EXPECT_FALSE(Contains(reply, "character set"));
+}
+
+TEST_F(SandboxClients, SystemTablesDescribeWhatTheDatabaseHolds) {
+    ASSERT_FALSE(Run("create table t_sys (id int not null, name varchar(20), amount numeric(12,2))").Failed());
+    ASSERT_FALSE(Run("create procedure p_sys as select 1").Failed());
+    struct Case {
+        const char* query;
+        std::vector<std::vector<std::string>> rows;
+    } cases[] = {
+        {"select name, id, csid from master..syscharsets order by type",
+         {{"utf8", "190", "0"}, {"bin_utf8", "50", "190"}}},
+        {"select name, type, sysstat from sysobjects where name in ('t_sys', 'p_sys', 'syscolumns') order by name",
+         {{"p_sys", "P ", "4"}, {"syscolumns", "S ", "1"}, {"t_sys", "U ", "3"}}},
+        {"select c.colid, c.name, c.type, c.usertype, c.length, c.prec, c.scale, c.status from syscolumns c "
+         "join master.dbo.sysobjects o on o.id = c.id where o.name = 't_sys' order by c.colid",
+         {{"1", "id", "56", "7", "4", "<NULL>", "<NULL>", "0"},
+          {"2", "name", "39", "2", "20", "<NULL>", "<NULL>", "8"},
+          {"3", "amount", "63", "10", "17", "12", "2", "8"}}},
+        {"select name, type, usertype from systypes where name in ('int', 'money', 'varchar') order by usertype",
+         {{"varchar", "39", "2"}, {"int", "56", "7"}, {"money", "60", "11"}}},
+        {"select name, dbid from master..sysdatabases order by dbid", {{"master", "1"}, {"kestrel_sample", "2"}}},
+        {"select uid, name from sysusers order by uid", {{"0", "public"}, {"1", "dbo"}, {"2", "guest"}}},
+    };
+    for (const Case& c : cases) {
+        const auto o = Run(c.query);
+        ASSERT_FALSE(o.Failed()) << c.query << ": " << (o.messages.empty() ? "" : o.messages[0].text);
+        const CtResult* r = o.First(CS_ROW_RESULT);
+        ASSERT_NE(r, nullptr) << c.query;
+        ASSERT_EQ(r->rows.size(), c.rows.size()) << c.query;
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            for (size_t k = 0; k < c.rows[i].size(); ++k) EXPECT_EQ(Value(o, i, k), c.rows[i][k]) << c.query << " row " << i;
+    }
+    // Typed as ASE types them: the name is a varchar, not a text column.
+    const CtResult* r = Run("select name from sysobjects where name = 't_sys'").First(CS_ROW_RESULT);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->columns.size(), 1u);
+    EXPECT_EQ(r->columns[0].datatype, CS_CHAR_TYPE);
+    // Read-only.
+    const auto o = Run("delete from sysusers");
+    EXPECT_TRUE(o.Failed());
+    EXPECT_EQ(Value(Run("select count(*) from sysusers")), "3");
 }
