@@ -111,8 +111,20 @@ void Executor::RunStatement(const sql::Statement& s, std::string_view source, Fr
     if (IsWord(k, "select") && t.size() > 2 && t[1].kind == TokKind::Variable && IsPunct(t[2], '='))
         return RunAssign(s, f);
     if (IsWord(k, "set")) {
-        if (second && t[1].kind == TokKind::Variable) return RunSetVariable(s, f);
+        if (second && t[1].kind == TokKind::Variable) {
+            if (S.noExec || S.parseOnly) return;
+            return RunSetVariable(s, f);
+        }
         return RunSet(s, f);
+    }
+    if (S.parseOnly) return;
+    if (S.noExec) return CompileOnly(s, f);
+    if (S.chained && OneOf(k, {"select", "insert", "update", "delete"})) {
+        if (S.tranCount > 0 && sqlite3_get_autocommit(Db())) S.tranCount = 0;
+        if (S.tranCount == 0) {
+            S.db->Exec("BEGIN");
+            S.tranCount = 1;
+        }
     }
     if (IsWord(k, "print")) return RunPrint(s, f);
     if (IsWord(k, "raiserror")) return RunRaiserror(s, f);
@@ -133,6 +145,20 @@ void Executor::RunStatement(const sql::Statement& s, std::string_view source, Fr
     const bool dml = OneOf(k, {"insert", "update", "delete", "replace", "with"});
     const std::string text = Translate(t, 0, t.size(), f);
     RunSql(text, f, dml, IsWord(k, "select") ? SelectHints(t, f) : std::vector<ColumnHint>{});
+}
+
+void Executor::CompileOnly(const sql::Statement& s, Frame& f) {
+    const auto& t = s.tokens;
+    const Token& k = t[0];
+    // Only what goes to SQLite as it stands can be compiled; the sandbox's own statements are read only.
+    if (!OneOf(k, {"select", "insert", "update", "delete", "create", "alter", "drop"})) return;
+    if (IsWord(k, "select") && t.size() > 2 && t[1].kind == TokKind::Variable && IsPunct(t[2], '=')) return;
+    if (OneOf(k, {"create", "drop"}) && t.size() > 1 && OneOf(t[1], {"proc", "procedure", "database"})) return;
+    if (OneOf(k, {"create", "alter"})) sql::CheckColumnTypes(t);
+    const std::string text = Translate(t, 0, t.size(), f);
+    Stmt st;
+    const int rc = sqlite3_prepare_v2(Db(), text.c_str(), static_cast<int>(text.size()), &st.s, nullptr);
+    if (rc != SQLITE_OK) throw FromSqlite(rc, sqlite3_errmsg(Db()));
 }
 
 std::vector<ColumnHint> Executor::SelectHints(const std::vector<Token>& t, Frame& f) {

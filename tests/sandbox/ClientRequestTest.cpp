@@ -295,3 +295,88 @@ TEST_F(SandboxClients, SystemTablesDescribeWhatTheDatabaseHolds) {
     EXPECT_TRUE(o.Failed());
     EXPECT_EQ(Value(Run("select count(*) from sysusers")), "3");
 }
+
+TEST_F(SandboxClients, BooleanOptionsReadBackWhatWasSetAndRefuseWhatCannotBeKept) {
+    CS_CONNECTION* con = Client.Connection();
+    auto get = [&](CS_INT option) {
+        CS_BOOL v = 2;
+        EXPECT_EQ(ct_options(con, CS_GET, option, &v, CS_UNUSED, nullptr), CS_SUCCEED) << option;
+        return v;
+    };
+    auto set = [&](CS_INT option, CS_BOOL v) { return ct_options(con, CS_SET, option, &v, CS_UNUSED, nullptr); };
+    // (FreeTDS reads back no value for NOEXEC and PARSEONLY: their effect is shown below.)
+    for (CS_INT option : {CS_OPT_CHAINXACTS, CS_OPT_CURCLOSEONXACT}) {
+        EXPECT_EQ(get(option), CS_FALSE) << option;
+        ASSERT_EQ(set(option, CS_TRUE), CS_SUCCEED) << option;
+        EXPECT_EQ(get(option), CS_TRUE) << option;
+        ASSERT_EQ(set(option, CS_FALSE), CS_SUCCEED) << option;
+        EXPECT_EQ(get(option), CS_FALSE) << option;
+    }
+    // What SQLite does: ANSI comparison with NULL, a silent NULL for arithmetic faults.
+    struct Fixed {
+        CS_INT option;
+        CS_BOOL kept;
+    } fixed[] = {{CS_OPT_ANSINULL, CS_TRUE}, {CS_OPT_ARITHIGNORE, CS_TRUE}, {CS_OPT_ARITHABORT, CS_FALSE}};
+    for (const Fixed& f : fixed) {
+        EXPECT_EQ(get(f.option), f.kept) << f.option;
+        EXPECT_EQ(set(f.option, f.kept), CS_SUCCEED) << f.option;
+        EXPECT_EQ(set(f.option, f.kept ? CS_FALSE : CS_TRUE), CS_FAIL) << f.option;
+        EXPECT_EQ(get(f.option), f.kept) << f.option;
+    }
+    EXPECT_EQ(set(CS_OPT_FORCEPLAN, CS_TRUE), CS_FAIL);
+    Client.TakeMessages();
+    // The same through set statements.
+    EXPECT_FALSE(Run("set chained on set noexec off set ansinull on set arithignore arith_overflow on").Failed());
+    EXPECT_EQ(get(CS_OPT_CHAINXACTS), CS_TRUE);
+    const auto refused = Run("set arithabort on");
+    EXPECT_TRUE(refused.HasMessage(16002));
+}
+
+TEST_F(SandboxClients, ChainedModeBeginsATransactionARollbackUndoes) {
+    ASSERT_FALSE(Run("create table t_chain (id int)").Failed());
+    // Through the option and through the set statement.
+    for (int way = 0; way < 2; ++way) {
+        CS_BOOL on = CS_TRUE;
+        if (way == 0) ASSERT_EQ(ct_options(Client.Connection(), CS_SET, CS_OPT_CHAINXACTS, &on, CS_UNUSED, nullptr), CS_SUCCEED);
+        else ASSERT_FALSE(Run("set chained on").Failed());
+        ASSERT_FALSE(Run("insert into t_chain values (1)").Failed());
+        EXPECT_EQ(Value(Run("select @@trancount")), "1") << way;
+        ASSERT_FALSE(Run("rollback").Failed());
+        EXPECT_EQ(Value(Run("select count(*) from t_chain")), "0") << way;
+        ASSERT_FALSE(Run("commit").Failed());  // ends the transaction the select began
+        ASSERT_FALSE(Run("set chained off").Failed());
+    }
+    // Not inside a transaction.
+    ASSERT_FALSE(Run("begin tran insert into t_chain values (2)").Failed());
+    EXPECT_TRUE(Run("set chained on").HasMessage(226));
+    ASSERT_FALSE(Run("commit").Failed());
+    EXPECT_EQ(Value(Run("select count(*) from t_chain")), "1");
+}
+
+TEST_F(SandboxClients, NoexecAndParseonlyRunNothing) {
+    ASSERT_FALSE(Run("create table t_noexec (id int) insert into t_noexec values (1)").Failed());
+    struct Case {
+        const char* batch;
+        int error;  // expected message, 0 for none
+    } cases[] = {
+        {"set noexec on delete from t_noexec update t_noexec set id = 5 set noexec off", 0},
+        {"set noexec on\ndelete t_noexec\nselect * from no_such_table\nset noexec off", 208},
+        {"set parseonly on delete from t_noexec select * from no_such_table set parseonly off", 0},
+    };
+    for (const Case& c : cases) {
+        const auto o = Run(c.batch);
+        if (c.error) EXPECT_TRUE(o.HasMessage(c.error)) << c.batch;
+        else EXPECT_TRUE(o.messages.empty()) << c.batch << ": " << o.messages[0].text;
+        EXPECT_EQ(o.First(CS_ROW_RESULT), nullptr) << c.batch;
+        EXPECT_EQ(Value(Run("select id from t_noexec")), "1") << c.batch;
+    }
+    // The same options set by the client library.
+    for (CS_INT option : {CS_OPT_NOEXEC, CS_OPT_PARSEONLY}) {
+        CS_BOOL v = CS_TRUE;
+        ASSERT_EQ(ct_options(Client.Connection(), CS_SET, option, &v, CS_UNUSED, nullptr), CS_SUCCEED) << option;
+        EXPECT_EQ(Run("delete from t_noexec select 1").First(CS_ROW_RESULT), nullptr) << option;
+        v = CS_FALSE;
+        ASSERT_EQ(ct_options(Client.Connection(), CS_SET, option, &v, CS_UNUSED, nullptr), CS_SUCCEED) << option;
+        EXPECT_EQ(Value(Run("select id from t_noexec")), "1") << option;
+    }
+}
