@@ -286,7 +286,8 @@ TEST_F(SandboxClients, SystemTablesDescribeWhatTheDatabaseHolds) {
             for (size_t k = 0; k < c.rows[i].size(); ++k) EXPECT_EQ(Value(o, i, k), c.rows[i][k]) << c.query << " row " << i;
     }
     // Typed as ASE types them: the name is a varchar, not a text column.
-    const CtResult* r = Run("select name from sysobjects where name = 't_sys'").First(CS_ROW_RESULT);
+    const auto typed = Run("select name from sysobjects where name = 't_sys'");
+    const CtResult* r = typed.First(CS_ROW_RESULT);
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(r->columns.size(), 1u);
     EXPECT_EQ(r->columns[0].datatype, CS_CHAR_TYPE);
