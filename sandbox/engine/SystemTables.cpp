@@ -34,6 +34,67 @@ constexpr TypeRow kTypes[] = {
     {"decimal", 26, 0x37, 17, 0, 38, 0},    {"bigint", 43, 0xBF, 8, 0, 0, 0},
 };
 
+// The ODBC data type of each, and its precision as a catalog reports it.
+struct OdbcRow {
+    const char* name;
+    int dataType;
+    int precision;
+    const char* quote;  // literal prefix, null for none
+    const char* createParams;
+    int searchable;  // 3: any comparison; 2: all but like; 1: like only; 0: none
+    bool money;
+    int minScale;    // -1: not applicable
+    int maxScale;
+    int radix;       // 0: not applicable
+};
+
+constexpr OdbcRow kOdbc[] = {
+    {"char", 1, 255, "'", "length", 3, false, -1, -1, 0},
+    {"varchar", 12, 255, "'", "max length", 3, false, -1, -1, 0},
+    {"binary", -2, 255, "0x", "length", 2, false, -1, -1, 0},
+    {"varbinary", -3, 255, "0x", "max length", 2, false, -1, -1, 0},
+    {"text", -1, 2147483647, "'", nullptr, 1, false, -1, -1, 0},
+    {"image", -4, 2147483647, "0x", nullptr, 0, false, -1, -1, 0},
+    {"tinyint", -6, 3, nullptr, nullptr, 2, false, 0, 0, 10},
+    {"smallint", 5, 5, nullptr, nullptr, 2, false, 0, 0, 10},
+    {"int", 4, 10, nullptr, nullptr, 2, false, 0, 0, 10},
+    {"bigint", -5, 19, nullptr, nullptr, 2, false, 0, 0, 10},
+    {"real", 7, 7, nullptr, nullptr, 2, false, -1, -1, 2},
+    {"float", 8, 15, nullptr, nullptr, 2, false, -1, -1, 2},
+    {"bit", -7, 1, nullptr, nullptr, 2, false, 0, 0, 0},
+    {"datetime", 11, 23, "'", nullptr, 3, false, 3, 3, 0},
+    {"smalldatetime", 11, 16, "'", nullptr, 3, false, 0, 0, 0},
+    {"money", 3, 19, "$", nullptr, 2, true, 4, 4, 10},
+    {"smallmoney", 3, 10, "$", nullptr, 2, true, 4, 4, 10},
+    {"numeric", 2, 38, nullptr, "precision,scale", 2, false, 0, 38, 10},
+    {"decimal", 3, 38, nullptr, "precision,scale", 2, false, 0, 38, 10},
+};
+
+std::string Lit(const char* s) {
+    if (!s) return "NULL";
+    std::string out = "'";
+    for (const char* p = s; *p; ++p) out += *p == '\'' ? std::string("''") : std::string(1, *p);
+    return out + "'";
+}
+
+std::string Num(int v, int none) { return v == none ? "NULL" : std::to_string(v); }
+
+std::string TypeInfoRows() {
+    std::string info;
+    for (const OdbcRow& r : kOdbc) {
+        const bool quoted = r.quote && r.quote[0] == '\'';
+        const bool exactInteger = r.radix == 10 && r.minScale == 0 && r.maxScale == 0;
+        info += info.empty() ? "SELECT " : " UNION ALL SELECT ";
+        info += Lit(r.name) + ", " + std::to_string(r.dataType) + ", " + std::to_string(r.precision) + ", " +
+                Lit(r.quote) + ", " + (quoted ? Lit("'") : "NULL") + ", " + Lit(r.createParams) + ", 1, " +
+                (quoted ? "1" : "0") + ", " + std::to_string(r.searchable) + ", " + (exactInteger ? "0" : "NULL") +
+                ", " + (r.money ? "1" : "0") + ", 0, " + Lit(r.name) + ", " + Num(r.minScale, -1) + ", " +
+                Num(r.maxScale, -1) + ", " + std::to_string(r.dataType == 11 ? 9 : r.dataType) + ", " +
+                (r.dataType == 11 ? "3" : "NULL") + ", " + Num(r.radix, 0) + ", NULL";
+    }
+    return info;
+}
+
 const TypeRow* RowFor(sql::Kind k) {
     const char* name = "varchar";
     switch (k) {
@@ -166,6 +227,13 @@ void CreateSystemViews(sqlite3* db, const std::vector<std::string>& databases) {
                      "tdefault int, domain int, name varchar(255), printfmt varchar(255), prec tinyint, "
                      "scale tinyint, ident tinyint, hierarchy tinyint",
                      types);
+    sql += TypedView("sandbox_typeinfo",
+                     "type_name varchar(30), data_type smallint, precision int, literal_prefix varchar(32), "
+                     "literal_suffix varchar(32), create_params varchar(32), nullable smallint, case_sensitive smallint, "
+                     "searchable smallint, unsigned_attribute smallint, money smallint, auto_increment smallint, "
+                     "local_type_name varchar(128), minimum_scale smallint, maximum_scale smallint, "
+                     "sql_data_type smallint, sql_datetime_sub smallint, num_prec_radix int, interval_precision smallint",
+                     TypeInfoRows());
     // master first, as dbid 1; the others in name order.
     std::vector<std::string> names;
     for (const std::string& d : databases)

@@ -381,3 +381,99 @@ TEST_F(SandboxClients, NoexecAndParseonlyRunNothing) {
         EXPECT_EQ(Value(Run("select id from t_noexec")), "1") << option;
     }
 }
+
+namespace {
+
+std::vector<std::string> ColumnNames(const CtResult& r) {
+    std::vector<std::string> names;
+    for (const CtColumn& c : r.columns) names.push_back(c.name);
+    return names;
+}
+
+// The row whose column `key` holds `value`, or null.
+const std::vector<std::optional<std::string>>* RowWith(const CtResult& r, size_t key, const std::string& value) {
+    for (const auto& row : r.rows)
+        if (key < row.size() && row[key] == value) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(SandboxClients, CatalogProceduresAnswerWithAsesColumns) {
+    ASSERT_FALSE(Run("create table t_cat (id int not null, label varchar(20), amount numeric(12,2))").Failed());
+    ASSERT_FALSE(Run("create procedure p_cat @who varchar(10), @n int output as select @n = 1").Failed());
+    struct Case {
+        const char* call;
+        std::vector<std::string> columns;
+        size_t key;                      // a row with this column ...
+        std::string value;               // ... holding this value ...
+        std::vector<std::pair<size_t, std::string>> expect;  // ... has these values
+    } cases[] = {
+        {"exec sp_tables 't_%'",
+         {"table_qualifier", "table_owner", "table_name", "table_type", "remarks"},
+         2, "t_cat", {{0, "master"}, {1, "dbo"}, {3, "TABLE"}}},
+        {"exec sp_tables @table_type = \"'SYSTEM TABLE'\"",
+         {"table_qualifier", "table_owner", "table_name", "table_type", "remarks"},
+         2, "sysobjects", {{3, "SYSTEM TABLE"}}},
+        {"exec sp_columns t_cat",
+         {"table_qualifier", "table_owner", "table_name", "column_name", "data_type", "type_name", "precision", "length",
+          "scale", "radix", "nullable", "remarks", "ss_data_type", "colid", "column_def", "sql_data_type",
+          "sql_datetime_sub", "char_octet_length", "ordinal_position", "is_nullable"},
+         3, "amount", {{4, "2"}, {5, "numeric"}, {6, "12"}, {8, "2"}, {10, "1"}, {18, "3"}, {19, "YES"}}},
+        {"exec sp_columns 't_cat', @column_name = 'id'",
+         {"table_qualifier", "table_owner", "table_name", "column_name", "data_type", "type_name", "precision", "length",
+          "scale", "radix", "nullable", "remarks", "ss_data_type", "colid", "column_def", "sql_data_type",
+          "sql_datetime_sub", "char_octet_length", "ordinal_position", "is_nullable"},
+         3, "id", {{4, "4"}, {5, "int"}, {10, "0"}, {19, "NO"}}},
+        {"exec sp_stored_procedures 'p_cat'",
+         {"procedure_qualifier", "procedure_owner", "procedure_name", "num_input_params", "num_output_params",
+          "num_result_sets", "remarks"},
+         2, "p_cat;1", {{1, "dbo"}}},
+        {"exec sp_sproc_columns 'p_cat'",
+         {"procedure_qualifier", "procedure_owner", "procedure_name", "column_name", "column_type", "data_type",
+          "type_name", "precision", "length", "scale", "radix", "nullable", "remarks", "column_def", "sql_data_type",
+          "sql_datetime_sub", "char_octet_length", "ordinal_position", "is_nullable"},
+         3, "@n", {{4, "2"}, {5, "4"}, {6, "int"}, {17, "2"}}},
+        {"exec sp_server_info 18", {"attribute_id", "attribute_name", "attribute_value"},
+         1, "COLLATION_SEQ", {{2, "charset=utf8 sort_order=bin_utf8"}}},
+        {"exec sp_datatype_info",
+         {"type_name", "data_type", "precision", "literal_prefix", "literal_suffix", "create_params", "nullable",
+          "case_sensitive", "searchable", "unsigned_attribute", "money", "auto_increment", "local_type_name",
+          "minimum_scale", "maximum_scale", "sql_data_type", "sql_datetime_sub", "num_prec_radix", "interval_precision"},
+         0, "varchar", {{1, "12"}, {3, "'"}, {5, "max length"}}},
+        {"exec sp_help t_cat", {"Name", "Owner", "Object_type"}, 0, "t_cat", {{2, "user table"}}},
+        {"exec sp_helpdb", {"name", "db_size", "owner", "dbid", "created", "status"}, 0, "master", {{3, "1"}}},
+        {"exec sp_who", {"fid", "spid", "status", "loginame", "origname", "hostname", "blk_xloid", "dbname", "cmd",
+                         "block_xloid", "threadpool"},
+         3, "sa", {{7, "master"}}},
+    };
+    for (const Case& c : cases) {
+        const auto o = Run(c.call);
+        ASSERT_FALSE(o.Failed()) << c.call << ": " << (o.messages.empty() ? "" : o.messages[0].text);
+        const CtResult* r = o.First(CS_ROW_RESULT);
+        ASSERT_NE(r, nullptr) << c.call;
+        EXPECT_EQ(ColumnNames(*r), c.columns) << c.call;
+        const auto* row = RowWith(*r, c.key, c.value);
+        ASSERT_NE(row, nullptr) << c.call << ": no row with " << c.value;
+        for (const auto& [k, v] : c.expect) EXPECT_EQ((*row)[k].value_or("<NULL>"), v) << c.call << " column " << k;
+    }
+    // sp_help on a table goes on with its columns.
+    const auto help = Run("exec sp_help t_cat");
+    size_t rowResults = 0;
+    for (const CtResult& r : help.results)
+        if (r.type == CS_ROW_RESULT && ++rowResults == 2) {
+            EXPECT_EQ(r.columns.at(0).name, "Column_name");
+            ASSERT_EQ(r.rows.size(), 3u);
+            EXPECT_EQ(r.rows[2][1].value_or(""), "numeric");
+        }
+    EXPECT_EQ(rowResults, 2u);
+    // Drivers call them as remote procedures too.
+    CtParam table;
+    table.name = "@table_name";
+    table.type = CS_CHAR_TYPE;
+    table.text = "t_cat";
+    const auto rpc = Client.Rpc("sp_columns", {table});
+    const CtResult* r = rpc.First(CS_ROW_RESULT);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->rows.size(), 3u);
+}
