@@ -1,7 +1,9 @@
 #include "sandbox/engine/Executor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <sqlite3.h>
 #include <strings.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include "sandbox/engine/Nesting.h"
 #include "sandbox/engine/Procedures.h"
 #include "sandbox/engine/ResultSet.h"
+#include "sandbox/engine/SystemTables.h"
 #include "sandbox/sql/ExactNumbers.h"
 #include "sandbox/sql/Translate.h"
 #include "sandbox/sql/TypeCheck.h"
@@ -109,8 +112,20 @@ void Executor::RunStatement(const sql::Statement& s, std::string_view source, Fr
     if (IsWord(k, "select") && t.size() > 2 && t[1].kind == TokKind::Variable && IsPunct(t[2], '='))
         return RunAssign(s, f);
     if (IsWord(k, "set")) {
-        if (second && t[1].kind == TokKind::Variable) return RunSetVariable(s, f);
+        if (second && t[1].kind == TokKind::Variable) {
+            if (S.noExec || S.parseOnly) return;
+            return RunSetVariable(s, f);
+        }
         return RunSet(s, f);
+    }
+    if (S.parseOnly) return;
+    if (S.noExec) return CompileOnly(s, f);
+    if (S.chained && OneOf(k, {"select", "insert", "update", "delete"})) {
+        if (S.tranCount > 0 && sqlite3_get_autocommit(Db())) S.tranCount = 0;
+        if (S.tranCount == 0) {
+            S.db->Exec("BEGIN");
+            S.tranCount = 1;
+        }
     }
     if (IsWord(k, "print")) return RunPrint(s, f);
     if (IsWord(k, "raiserror")) return RunRaiserror(s, f);
@@ -137,6 +152,20 @@ void Executor::RunStatement(const sql::Statement& s, std::string_view source, Fr
         text = Translate(t, 0, t.size(), f);
     }
     RunSql(text, f, dml, IsWord(k, "select") ? SelectHints(t, f) : std::vector<ColumnHint>{});
+}
+
+void Executor::CompileOnly(const sql::Statement& s, Frame& f) {
+    const auto& t = s.tokens;
+    const Token& k = t[0];
+    // Only what goes to SQLite as it stands can be compiled; the sandbox's own statements are read only.
+    if (!OneOf(k, {"select", "insert", "update", "delete", "create", "alter", "drop"})) return;
+    if (IsWord(k, "select") && t.size() > 2 && t[1].kind == TokKind::Variable && IsPunct(t[2], '=')) return;
+    if (OneOf(k, {"create", "drop"}) && t.size() > 1 && OneOf(t[1], {"proc", "procedure", "database"})) return;
+    if (OneOf(k, {"create", "alter"})) sql::CheckColumnTypes(t);
+    const std::string text = Translate(t, 0, t.size(), f);
+    Stmt st;
+    const int rc = sqlite3_prepare_v2(Db(), text.c_str(), static_cast<int>(text.size()), &st.s, nullptr);
+    if (rc != SQLITE_OK) throw FromSqlite(rc, sqlite3_errmsg(Db()));
 }
 
 std::vector<ColumnHint> Executor::SelectHints(const std::vector<Token>& t, Frame& f) {
@@ -399,6 +428,21 @@ sql::Value Executor::Coerce(const sql::Value& v, const sql::ColumnType& type, sq
     }
 }
 
+namespace {
+
+std::vector<std::string> DatabaseNames(const std::string& dataDir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dataDir, ec)) {
+        const std::filesystem::path& p = e.path();
+        if (p.extension() == ".db" && Database::ValidName(p.stem().string())) names.push_back(p.stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
 void Executor::UseDatabase(const std::string& name) {
     if (!Database::ValidName(name)) throw DatabaseNotFound(name);
     const std::string path = Database::PathFor(S.settings->dataDir, name);
@@ -411,6 +455,7 @@ void Executor::UseDatabase(const std::string& name) {
         sqlite3_progress_handler(
             db->Handle(), 20000, [](void* reply) -> int { return static_cast<Reply*>(reply)->PollCancel() ? 1 : 0; },
             &R);
+        CreateSystemViews(db->Handle(), DatabaseNames(S.settings->dataDir));
         S.db = std::move(db);
     } catch (...) {
         S.info = previous;

@@ -74,6 +74,8 @@ private:
 
     // SQL through SQLite.
     void RunSql(const std::string& sql, Frame& f, bool countChanges, const std::vector<ColumnHint>& hints = {});
+    // Under noexec: the statement is translated and prepared, never run.
+    void CompileOnly(const sql::Statement& s, Frame& f);
     std::vector<ColumnHint> SelectHints(const std::vector<sql::Token>& t, Frame& f);
     void RunAssign(const sql::Statement& s, Frame& f);
     void RunSetVariable(const sql::Statement& s, Frame& f);

@@ -37,6 +37,12 @@ SqlError ProcedureNotFound(const std::string& name) {
                         "(sp_help may produce lots of output).");
 }
 
+SqlError UnsupportedSetting(const std::string& option, bool on) {
+    return SqlError(16002, 16, 1,
+                    "The sandbox cannot honour 'set " + option + (on ? " on" : " off") + "': it keeps " + option +
+                        (on ? " off" : " on") + ".");
+}
+
 SqlError DatabaseNotFound(const std::string& name) {
     return SqlError(911, 11, 2,
                     "Attempt to locate entry in sysdatabases for database '" + name +

@@ -17,6 +17,8 @@ SqlError ProcedureNotFound(const std::string& name);         // 2812
 SqlError DatabaseNotFound(const std::string& name);          // 911
 SqlError SyntaxError(const std::string& near);               // 102
 SqlError MustDeclare(const std::string& variable);           // 137
+// An option the sandbox keeps fixed, asked the other way.
+SqlError UnsupportedSetting(const std::string& option, bool on);  // 16002
 std::string ChangedDatabase(const std::string& name);        // 5701
 
 }  // namespace sandbox::engine

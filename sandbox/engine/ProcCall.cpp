@@ -1,6 +1,7 @@
 // exec / execute and DBRPC calls of procedures defined as data.
 #include <sqlite3.h>
 
+#include "sandbox/engine/CatalogProcedures.h"
 #include "sandbox/engine/Executor.h"
 #include "sandbox/engine/Nesting.h"
 #include "sandbox/engine/Messages.h"
@@ -75,6 +76,8 @@ void Executor::RunExec(const sql::Statement& s, Frame& f) {
             if (it == f.vars.end()) throw MustDeclare(t[from].text);
             a.value = it->second.value;
             a.callerVariable = t[from].text;
+        } else if (i - from == 1 && t[from].kind == TokKind::Word && !IsWord(t[from], "null")) {
+            a.value = sql::Value::Text(t[from].text);  // "exec sp_help orders": a bare name is a string
         } else {
             a.value = Evaluate(t, from, i, f);
         }
@@ -93,7 +96,8 @@ void Executor::RunExec(const sql::Statement& s, Frame& f) {
 }
 
 int Executor::CallProcedure(const std::string& name, std::vector<CallArg>& args, Frame& caller) {
-    const auto def = LoadProcedure(Db(), name);
+    auto def = LoadProcedure(Db(), name);
+    if (!def) def = CatalogProcedure(Db(), name);
     if (!def) throw ProcedureNotFound(name);
     const NestingLevel level(FNesting);
     const std::vector<ParamDecl> decls = ParseParamDecls(def->params);

@@ -1,6 +1,7 @@
 #include "sandbox/engine/Session.h"
 
 #include <cstdio>
+#include <sqlite3.h>
 #include <sys/socket.h>
 
 #include "sandbox/engine/LanguageParams.h"
@@ -38,6 +39,21 @@ void ClearUnsupported(std::string& request) {
 }
 
 }  // namespace
+
+bool* Session::OptionFlag(uint8_t option) {
+    switch (option) {
+        case kOptNoExec: return &FState.noExec;
+        case kOptParseOnly: return &FState.parseOnly;
+        case kOptChained: return &FState.chained;
+        case kOptCloseOnEndTran: return &FState.closeOnEndTran;
+        case kOptAnsiNull: return &FState.ansiNull;
+        case kOptArithIgnoreOn:
+        case kOptArithIgnoreOff: return &FState.arithIgnore;
+        case kOptArithAbortOn:
+        case kOptArithAbortOff: return &FState.arithAbort;
+        default: return nullptr;
+    }
+}
 
 Session::Session(int fd, const ServerSettings& settings, int spid) : FIo(fd), FReply(FIo, settings.serverName), FExec(FState, FReply) {
     FState.settings = &settings;
@@ -130,6 +146,11 @@ bool Session::Login() {
     FReply.Message(ServerMessage{5701, 10, 2, ChangedDatabase(db), "", 0});
     FReply.EnvChange(2, "us_english", "");
     FReply.Message(ServerMessage{5703, 10, 1, "Changed language setting to 'us_english'.", "", 0});
+    if (!rec.charset.empty()) {
+        // The sandbox stores the bytes it is sent: the client's character set is the session's.
+        FReply.EnvChange(3, rec.charset, "");
+        FReply.Message(ServerMessage{5704, 10, 1, "Changed client character set setting to '" + rec.charset + "'.", "", 0});
+    }
     LoginAck(5);
     size_t packetSize = rec.packetSize < 512 ? 512 : (rec.packetSize > kMaxPacketSize ? kMaxPacketSize : rec.packetSize);
     if (packetSize != 512) FReply.EnvChange(4, std::to_string(packetSize), "512");
@@ -267,7 +288,11 @@ void Session::HandleOption(Reader& r) {
                 break;
             case 21: reply1(FState.noCount ? 1 : 0); break;           // NOCOUNT
             case 35: reply1(FState.quotedIdentifier ? 1 : 0); break;  // QUOTED_IDENT
-            default: reply1(0); break;
+            default: {
+                const bool* flag = OptionFlag(option);
+                reply1(flag && *flag ? 1 : 0);
+                break;
+            }
         }
         FReply.Done(kTokDone, 0, 0);
         return;
@@ -297,7 +322,32 @@ void Session::HandleOption(Reader& r) {
         }
         case 21: FState.noCount = !reset && argValue() != 0; break;
         case 35: FState.quotedIdentifier = !reset && argValue() != 0; break;
-        default: break;  // accepted, no effect here
+        case kOptIsolation: break;  // SQLite's transactions are serialisable: every level holds
+        default: {
+            bool* flag = OptionFlag(option);
+            if (!flag) return refuse("The sandbox does not support option " + std::to_string(option) + ".");
+            // ARITHABORT/ARITHIGNORE have an "off" code of their own; an argument of 0 means off too.
+            const bool offCode = option == kOptArithIgnoreOff || option == kOptArithAbortOff;
+            const bool fixedDefault = option == kOptAnsiNull || option == kOptArithIgnoreOn || option == kOptArithIgnoreOff;
+            const bool on = reset ? fixedDefault : !offCode && argValue() != 0;
+            if (option == kOptChained && FState.tranCount > 0 && FState.db && !sqlite3_get_autocommit(FState.db->Handle())) {
+                FReply.Message(ServerMessage{226, 16, 1, "SET CHAINED command not allowed within multi-statement transaction.", "", 0});
+                FReply.Done(kTokDone, kDoneError, 0);
+                return;
+            }
+            if (flag == &FState.ansiNull || flag == &FState.arithIgnore || flag == &FState.arithAbort) {
+                if (on != *flag) {
+                    const char* name = flag == &FState.ansiNull ? "ansinull" : flag == &FState.arithIgnore ? "arithignore" : "arithabort";
+                    const SqlError e = UnsupportedSetting(name, on);
+                    FReply.Message(ServerMessage{e.Number, e.Severity, e.State, e.Text, "", 0});
+                    FReply.Done(kTokDone, kDoneError, 0);
+                    return;
+                }
+                break;
+            }
+            *flag = on;
+            break;
+        }
     }
     FReply.Done(kTokDone, 0, 0);
 }

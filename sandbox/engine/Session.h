@@ -34,6 +34,8 @@ private:
     void HandleLanguage(tds::Reader& r);
     void HandleRpc(tds::Reader& r);
     void HandleOption(tds::Reader& r);
+    // The session's flag behind a boolean option code, or null when there is none.
+    bool* OptionFlag(uint8_t option);
     void Log(const std::string& what) const;
 
     net::PacketIO FIo;

@@ -35,6 +35,15 @@ struct SessionState {
     bool noCount = false;
     bool quotedIdentifier = false;
     int dateFirst = 7;
+    bool chained = false;      // a data statement outside a transaction begins one
+    bool noExec = false;       // statements are compiled, not run
+    bool parseOnly = false;    // statements are read, not compiled or run
+    bool closeOnEndTran = false;
+    // SQLite compares with NULL the ANSI way and gives NULL for a division by
+    // zero without a word: the only settings the sandbox can keep.
+    bool ansiNull = true;
+    bool arithIgnore = true;
+    bool arithAbort = false;
     int64_t lastRowCount = 0;
     int lastError = 0;
     int tranCount = 0;

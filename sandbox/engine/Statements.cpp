@@ -207,11 +207,32 @@ void Executor::RunSet(const sql::Statement& s, Frame& f) {
             throw SqlError(2762, 16, 1, "'" + (n > 2 ? t[2].value : std::string()) + "' is not an official language name.");
         S.dateOrder = sql::DateOrder::MDY;
         S.dateFirst = 7;
+    } else if (option == "chained") {
+        const bool on = onOff();
+        if (S.tranCount > 0 && !sqlite3_get_autocommit(Db()))
+            throw SqlError(226, 16, 1, "SET CHAINED command not allowed within multi-statement transaction.");
+        S.chained = on;
+    } else if (option == "noexec") {
+        S.noExec = onOff();
+    } else if (option == "parseonly") {
+        S.parseOnly = onOff();
+    } else if (option == "close") {
+        // set close on endtran on|off: there are no cursors to close.
+        if (n != 5 || !IsWord(t[2], "on") || !IsWord(t[3], "endtran") || !(IsWord(t[4], "on") || IsWord(t[4], "off")))
+            throw SyntaxError(n > 2 ? t[2].text : option);
+        S.closeOnEndTran = IsWord(t[4], "on");
+    } else if (option == "ansinull" || option == "arithignore" || option == "arithabort") {
+        // "set arithabort|arithignore [arith_overflow|numeric_truncation] on|off"
+        if (n < 3 || !(IsWord(t[n - 1], "on") || IsWord(t[n - 1], "off")) || n > 4 ||
+            (n == 4 && !OneOf(t[2], {"arith_overflow", "numeric_truncation"})))
+            throw SyntaxError(n > 2 ? t[2].text : option);
+        const bool on = IsWord(t[n - 1], "on");
+        const bool kept = option == "ansinull" ? S.ansiNull : option == "arithignore" ? S.arithIgnore : S.arithAbort;
+        if (on != kept) throw UnsupportedSetting(option, on);
     } else {
         // Options a client may set that change nothing in the sandbox.
         static const char* const kAccepted[] = {
-            "chained", "transaction", "ansinull", "arithabort", "arithignore", "forceplan", "showplan",
-            "noexec", "parseonly", "statistics", "string_rtruncation", "close", "fipsflagger", "identity_insert",
+            "transaction", "forceplan", "showplan", "statistics", "string_rtruncation", "close", "fipsflagger", "identity_insert",
             "lock", "clientname", "clienthostname", "clientapplname", "cursor", "ansi_permissions", "flushmessage",
             "self_recursion", "offsets", "procid", "table", "sort_resources", "char_convert", "fmtonly",
             "ansi_nulls", "ansi_warnings", "ansi_padding", "implicit_transactions", "xact_abort", "deadlock_priority",

@@ -59,6 +59,13 @@ bool IsUnaryMinus(const std::vector<Token>& t, size_t from, size_t i) {
 
 }  // namespace
 
+bool IsSystemTableName(std::string_view name) {
+    std::string n;
+    for (char c : name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return n == "syscharsets" || n == "sysobjects" || n == "syscolumns" || n == "systypes" || n == "sysdatabases" ||
+           n == "sysusers";
+}
+
 std::string QuoteString(std::string_view value) {
     std::string out;
     out.reserve(value.size() + 2);
@@ -123,6 +130,17 @@ std::string Translate(const std::vector<Token>& t, size_t from, size_t to, const
                         out += tok.text + " from";
                         continue;
                     }
+                }
+                // "master..sysobjects", "db.dbo.syscolumns": the system tables exist in every database.
+                if (i + 3 < to && IsPunct(t[i + 1], '.') && IsPunct(t[i + 2], '.') && t[i + 3].kind == TokKind::Word &&
+                    IsSystemTableName(t[i + 3].text)) {
+                    i += 2;
+                    continue;
+                }
+                if (i + 4 < to && IsPunct(t[i + 1], '.') && t[i + 2].kind == TokKind::Word && IsPunct(t[i + 3], '.') &&
+                    t[i + 4].kind == TokKind::Word && IsSystemTableName(t[i + 4].text)) {
+                    i += 3;
+                    continue;
                 }
                 if (IsWord(tok, "dbo") && i + 1 < to && IsPunct(t[i + 1], '.')) {
                     ++i;  // owner prefix: SQLite would read it as a schema name

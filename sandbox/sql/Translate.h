@@ -29,6 +29,10 @@ inline std::string Translate(const std::vector<Token>& tokens, const TranslateCo
     return Translate(tokens, 0, tokens.size(), ctx);
 }
 
+// syscharsets, sysobjects, syscolumns, systypes, sysdatabases, sysusers, in any
+// case: every database has them, so a database qualifier before them goes.
+bool IsSystemTableName(std::string_view name);
+
 // 'text' with embedded quotes doubled.
 std::string QuoteString(std::string_view value);
 

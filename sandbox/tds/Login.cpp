@@ -35,6 +35,7 @@ LoginRecord ParseLogin(const Buffer& p) {
         if (n + 2 <= remLen && n > r.password.size()) r.password.assign(reinterpret_cast<const char*>(p.data() + 204), n);
     }
     r.language = Field(p, 480, 30);
+    r.charset = Field(p, 525, 30);
     const std::string size = Field(p, 557, 6);
     size_t value = 0;
     bool digits = !size.empty();

@@ -17,6 +17,7 @@ struct LoginRecord {
     std::string appName;
     std::string serverName;
     std::string language;
+    std::string charset;       // the client's character set; empty when it converts itself
     size_t packetSize = 512;   // as requested; 512 when absent or unreadable
     std::string capRequest;    // capability blocks, empty when not sent
     std::string capResponse;

@@ -85,5 +85,14 @@ constexpr uint8_t kOptDateFirst = 1;
 constexpr uint8_t kOptTextSize = 2;
 constexpr uint8_t kOptDateFormat = 7;
 constexpr uint8_t kOptIsolation = 8;
+constexpr uint8_t kOptNoExec = 14;
+constexpr uint8_t kOptArithIgnoreOn = 15;
+constexpr uint8_t kOptArithAbortOn = 17;
+constexpr uint8_t kOptParseOnly = 18;
+constexpr uint8_t kOptChained = 25;
+constexpr uint8_t kOptCloseOnEndTran = 26;
+constexpr uint8_t kOptAnsiNull = 34;
+constexpr uint8_t kOptArithIgnoreOff = 36;
+constexpr uint8_t kOptArithAbortOff = 37;
 
 }  // namespace sandbox::tds

@@ -62,7 +62,8 @@ TEST_F(SandboxClients, StatementAfterASetOptionStandsOnItsOwn) {
 namespace {
 
 bool Contains(const std::vector<uint8_t>& reply, const std::string& what) {
-    return std::search(reply.begin(), reply.end(), what.begin(), what.end()) != reply.end();
+    return std::search(reply.begin(), reply.end(), what.begin(), what.end(),
+                       [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }) != reply.end();
 }
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
@@ -231,4 +232,248 @@ TEST_F(SandboxClients, UnknownTypeNamesAreRefusedWithAseErrors) {
     EXPECT_TRUE(Run("alter table k add e bogus").HasMessage(2715));
     EXPECT_FALSE(Run("alter table k add e money null").Failed());
     EXPECT_EQ(Value(Run("select convert(varchar(3), 12345), cast(2.5 as int), cast('x' as char(2)) + 'y'")), "123");
+}
+
+TEST(SandboxWire, LoginNamingACharsetGetsItBackAsTheSessionsCharset) {
+    TSandboxProcess server;
+    // ENVCHANGE type 3 carrying the name: E3, length, 3, name length, name, empty old value.
+    auto envChange = [](const std::string& name) {
+        std::string t = {'\xE3', static_cast<char>(name.size() + 3), '\0', '\3', static_cast<char>(name.size())};
+        return t + name + '\0';
+    };
+    for (const std::string charset : {"iso_1", "utf8"}) {
+        WireClient c(server.Port());
+        std::vector<uint8_t> reply;
+        ASSERT_TRUE(c.Login("", charset, &reply)) << charset;
+        EXPECT_TRUE(Contains(reply, envChange(charset))) << charset;
+        EXPECT_TRUE(Contains(reply, "Changed client character set setting to '" + charset + "'.")) << charset;
+    }
+    // A client that converts characters itself names none and is told none.
+    WireClient c(server.Port());
+    std::vector<uint8_t> reply;
+    ASSERT_TRUE(c.Login("", "", &reply));
+    EXPECT_FALSE(Contains(reply, "character set"));
+}
+
+TEST_F(SandboxClients, SystemTablesDescribeWhatTheDatabaseHolds) {
+    ASSERT_FALSE(Run("create table t_sys (id int not null, name varchar(20), amount numeric(12,2))").Failed());
+    ASSERT_FALSE(Run("create procedure p_sys as select 1").Failed());
+    struct Case {
+        const char* query;
+        std::vector<std::vector<std::string>> rows;
+    } cases[] = {
+        {"select name, id, csid from master..syscharsets order by type",
+         {{"utf8", "190", "0"}, {"bin_utf8", "50", "190"}}},
+        {"select name, type, sysstat from sysobjects where name in ('t_sys', 'p_sys', 'syscolumns') order by name",
+         {{"p_sys", "P ", "4"}, {"syscolumns", "S ", "1"}, {"t_sys", "U ", "3"}}},
+        {"select c.colid, c.name, c.type, c.usertype, c.length, c.prec, c.scale, c.status from syscolumns c "
+         "join master.dbo.sysobjects o on o.id = c.id where o.name = 't_sys' order by c.colid",
+         {{"1", "id", "56", "7", "4", "<NULL>", "<NULL>", "0"},
+          {"2", "name", "39", "2", "20", "<NULL>", "<NULL>", "8"},
+          {"3", "amount", "63", "10", "17", "12", "2", "8"}}},
+        {"select name, type, usertype from systypes where name in ('int', 'money', 'varchar') order by usertype",
+         {{"varchar", "39", "2"}, {"int", "56", "7"}, {"money", "60", "11"}}},
+        {"select name, dbid from master..sysdatabases order by dbid", {{"master", "1"}, {"kestrel_sample", "2"}}},
+        {"select uid, name from sysusers order by uid", {{"0", "public"}, {"1", "dbo"}, {"2", "guest"}}},
+    };
+    for (const Case& c : cases) {
+        const auto o = Run(c.query);
+        ASSERT_FALSE(o.Failed()) << c.query << ": " << (o.messages.empty() ? "" : o.messages[0].text);
+        const CtResult* r = o.First(CS_ROW_RESULT);
+        ASSERT_NE(r, nullptr) << c.query;
+        ASSERT_EQ(r->rows.size(), c.rows.size()) << c.query;
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            for (size_t k = 0; k < c.rows[i].size(); ++k) EXPECT_EQ(Value(o, i, k), c.rows[i][k]) << c.query << " row " << i;
+    }
+    // Typed as ASE types them: the name is a varchar, not a text column.
+    const auto typed = Run("select name from sysobjects where name = 't_sys'");
+    const CtResult* r = typed.First(CS_ROW_RESULT);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->columns.size(), 1u);
+    EXPECT_EQ(r->columns[0].datatype, CS_CHAR_TYPE);
+    // Read-only.
+    const auto o = Run("delete from sysusers");
+    EXPECT_TRUE(o.Failed());
+    EXPECT_EQ(Value(Run("select count(*) from sysusers")), "3");
+}
+
+TEST_F(SandboxClients, BooleanOptionsReadBackWhatWasSetAndRefuseWhatCannotBeKept) {
+    CS_CONNECTION* con = Client.Connection();
+    auto get = [&](CS_INT option) {
+        CS_BOOL v = 2;
+        EXPECT_EQ(ct_options(con, CS_GET, option, &v, CS_UNUSED, nullptr), CS_SUCCEED) << option;
+        return v;
+    };
+    auto set = [&](CS_INT option, CS_BOOL v) { return ct_options(con, CS_SET, option, &v, CS_UNUSED, nullptr); };
+    // (FreeTDS reads back no value for NOEXEC and PARSEONLY: their effect is shown below.)
+    for (CS_INT option : {CS_OPT_CHAINXACTS, CS_OPT_CURCLOSEONXACT}) {
+        EXPECT_EQ(get(option), CS_FALSE) << option;
+        ASSERT_EQ(set(option, CS_TRUE), CS_SUCCEED) << option;
+        EXPECT_EQ(get(option), CS_TRUE) << option;
+        ASSERT_EQ(set(option, CS_FALSE), CS_SUCCEED) << option;
+        EXPECT_EQ(get(option), CS_FALSE) << option;
+    }
+    // What SQLite does: ANSI comparison with NULL, a silent NULL for arithmetic faults.
+    struct Fixed {
+        CS_INT option;
+        CS_BOOL kept;
+    } fixed[] = {{CS_OPT_ANSINULL, CS_TRUE}, {CS_OPT_ARITHIGNORE, CS_TRUE}, {CS_OPT_ARITHABORT, CS_FALSE}};
+    for (const Fixed& f : fixed) {
+        EXPECT_EQ(get(f.option), f.kept) << f.option;
+        EXPECT_EQ(set(f.option, f.kept), CS_SUCCEED) << f.option;
+        EXPECT_EQ(set(f.option, f.kept ? CS_FALSE : CS_TRUE), CS_FAIL) << f.option;
+        EXPECT_EQ(get(f.option), f.kept) << f.option;
+    }
+    EXPECT_EQ(set(CS_OPT_FORCEPLAN, CS_TRUE), CS_FAIL);
+    Client.TakeMessages();
+    // The same through set statements.
+    EXPECT_FALSE(Run("set chained on set noexec off set ansinull on set arithignore arith_overflow on").Failed());
+    EXPECT_EQ(get(CS_OPT_CHAINXACTS), CS_TRUE);
+    const auto refused = Run("set arithabort on");
+    EXPECT_TRUE(refused.HasMessage(16002));
+}
+
+TEST_F(SandboxClients, ChainedModeBeginsATransactionARollbackUndoes) {
+    ASSERT_FALSE(Run("create table t_chain (id int)").Failed());
+    // Through the option and through the set statement.
+    for (int way = 0; way < 2; ++way) {
+        CS_BOOL on = CS_TRUE;
+        if (way == 0) ASSERT_EQ(ct_options(Client.Connection(), CS_SET, CS_OPT_CHAINXACTS, &on, CS_UNUSED, nullptr), CS_SUCCEED);
+        else ASSERT_FALSE(Run("set chained on").Failed());
+        ASSERT_FALSE(Run("insert into t_chain values (1)").Failed());
+        EXPECT_EQ(Value(Run("select @@trancount")), "1") << way;
+        ASSERT_FALSE(Run("rollback").Failed());
+        EXPECT_EQ(Value(Run("select count(*) from t_chain")), "0") << way;
+        ASSERT_FALSE(Run("commit").Failed());  // ends the transaction the select began
+        ASSERT_FALSE(Run("set chained off").Failed());
+    }
+    // Not inside a transaction.
+    ASSERT_FALSE(Run("begin tran insert into t_chain values (2)").Failed());
+    EXPECT_TRUE(Run("set chained on").HasMessage(226));
+    ASSERT_FALSE(Run("commit").Failed());
+    EXPECT_EQ(Value(Run("select count(*) from t_chain")), "1");
+}
+
+TEST_F(SandboxClients, NoexecAndParseonlyRunNothing) {
+    ASSERT_FALSE(Run("create table t_noexec (id int) insert into t_noexec values (1)").Failed());
+    struct Case {
+        const char* batch;
+        int error;  // expected message, 0 for none
+    } cases[] = {
+        {"set noexec on delete from t_noexec update t_noexec set id = 5 set noexec off", 0},
+        {"set noexec on\ndelete t_noexec\nselect * from no_such_table\nset noexec off", 208},
+        {"set parseonly on delete from t_noexec select * from no_such_table set parseonly off", 0},
+    };
+    for (const Case& c : cases) {
+        const auto o = Run(c.batch);
+        if (c.error) EXPECT_TRUE(o.HasMessage(c.error)) << c.batch;
+        else EXPECT_TRUE(o.messages.empty()) << c.batch << ": " << o.messages[0].text;
+        EXPECT_EQ(o.First(CS_ROW_RESULT), nullptr) << c.batch;
+        EXPECT_EQ(Value(Run("select id from t_noexec")), "1") << c.batch;
+    }
+    // The same options set by the client library.
+    for (CS_INT option : {CS_OPT_NOEXEC, CS_OPT_PARSEONLY}) {
+        CS_BOOL v = CS_TRUE;
+        ASSERT_EQ(ct_options(Client.Connection(), CS_SET, option, &v, CS_UNUSED, nullptr), CS_SUCCEED) << option;
+        EXPECT_EQ(Run("delete from t_noexec select 1").First(CS_ROW_RESULT), nullptr) << option;
+        v = CS_FALSE;
+        ASSERT_EQ(ct_options(Client.Connection(), CS_SET, option, &v, CS_UNUSED, nullptr), CS_SUCCEED) << option;
+        EXPECT_EQ(Value(Run("select id from t_noexec")), "1") << option;
+    }
+}
+
+namespace {
+
+std::vector<std::string> ColumnNames(const CtResult& r) {
+    std::vector<std::string> names;
+    for (const CtColumn& c : r.columns) names.push_back(c.name);
+    return names;
+}
+
+// The row whose column `key` holds `value`, or null.
+const std::vector<std::optional<std::string>>* RowWith(const CtResult& r, size_t key, const std::string& value) {
+    for (const auto& row : r.rows)
+        if (key < row.size() && row[key] == value) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(SandboxClients, CatalogProceduresAnswerWithAsesColumns) {
+    ASSERT_FALSE(Run("create table t_cat (id int not null, label varchar(20), amount numeric(12,2))").Failed());
+    ASSERT_FALSE(Run("create procedure p_cat @who varchar(10), @n int output as select @n = 1").Failed());
+    struct Case {
+        const char* call;
+        std::vector<std::string> columns;
+        size_t key;                      // a row with this column ...
+        std::string value;               // ... holding this value ...
+        std::vector<std::pair<size_t, std::string>> expect;  // ... has these values
+    } cases[] = {
+        {"exec sp_tables 't_%'",
+         {"table_qualifier", "table_owner", "table_name", "table_type", "remarks"},
+         2, "t_cat", {{0, "master"}, {1, "dbo"}, {3, "TABLE"}}},
+        {"exec sp_tables @table_type = \"'SYSTEM TABLE'\"",
+         {"table_qualifier", "table_owner", "table_name", "table_type", "remarks"},
+         2, "sysobjects", {{3, "SYSTEM TABLE"}}},
+        {"exec sp_columns t_cat",
+         {"table_qualifier", "table_owner", "table_name", "column_name", "data_type", "type_name", "precision", "length",
+          "scale", "radix", "nullable", "remarks", "ss_data_type", "colid", "column_def", "sql_data_type",
+          "sql_datetime_sub", "char_octet_length", "ordinal_position", "is_nullable"},
+         3, "amount", {{4, "2"}, {5, "numeric"}, {6, "12"}, {8, "2"}, {10, "1"}, {18, "3"}, {19, "YES"}}},
+        {"exec sp_columns 't_cat', @column_name = 'id'",
+         {"table_qualifier", "table_owner", "table_name", "column_name", "data_type", "type_name", "precision", "length",
+          "scale", "radix", "nullable", "remarks", "ss_data_type", "colid", "column_def", "sql_data_type",
+          "sql_datetime_sub", "char_octet_length", "ordinal_position", "is_nullable"},
+         3, "id", {{4, "4"}, {5, "int"}, {10, "0"}, {19, "NO"}}},
+        {"exec sp_stored_procedures 'p_cat'",
+         {"procedure_qualifier", "procedure_owner", "procedure_name", "num_input_params", "num_output_params",
+          "num_result_sets", "remarks"},
+         2, "p_cat;1", {{1, "dbo"}}},
+        {"exec sp_sproc_columns 'p_cat'",
+         {"procedure_qualifier", "procedure_owner", "procedure_name", "column_name", "column_type", "data_type",
+          "type_name", "precision", "length", "scale", "radix", "nullable", "remarks", "column_def", "sql_data_type",
+          "sql_datetime_sub", "char_octet_length", "ordinal_position", "is_nullable"},
+         3, "@n", {{4, "2"}, {5, "4"}, {6, "int"}, {17, "2"}}},
+        {"exec sp_server_info 18", {"attribute_id", "attribute_name", "attribute_value"},
+         1, "COLLATION_SEQ", {{2, "charset=utf8 sort_order=bin_utf8"}}},
+        {"exec sp_datatype_info",
+         {"type_name", "data_type", "precision", "literal_prefix", "literal_suffix", "create_params", "nullable",
+          "case_sensitive", "searchable", "unsigned_attribute", "money", "auto_increment", "local_type_name",
+          "minimum_scale", "maximum_scale", "sql_data_type", "sql_datetime_sub", "num_prec_radix", "interval_precision"},
+         0, "varchar", {{1, "12"}, {3, "'"}, {5, "max length"}}},
+        {"exec sp_help t_cat", {"Name", "Owner", "Object_type"}, 0, "t_cat", {{2, "user table"}}},
+        {"exec sp_helpdb", {"name", "db_size", "owner", "dbid", "created", "status"}, 0, "master", {{3, "1"}}},
+        {"exec sp_who", {"fid", "spid", "status", "loginame", "origname", "hostname", "blk_xloid", "dbname", "cmd",
+                         "block_xloid", "threadpool"},
+         3, "sa", {{7, "master"}}},
+    };
+    for (const Case& c : cases) {
+        const auto o = Run(c.call);
+        ASSERT_FALSE(o.Failed()) << c.call << ": " << (o.messages.empty() ? "" : o.messages[0].text);
+        const CtResult* r = o.First(CS_ROW_RESULT);
+        ASSERT_NE(r, nullptr) << c.call;
+        EXPECT_EQ(ColumnNames(*r), c.columns) << c.call;
+        const auto* row = RowWith(*r, c.key, c.value);
+        ASSERT_NE(row, nullptr) << c.call << ": no row with " << c.value;
+        for (const auto& [k, v] : c.expect) EXPECT_EQ((*row)[k].value_or("<NULL>"), v) << c.call << " column " << k;
+    }
+    // sp_help on a table goes on with its columns.
+    const auto help = Run("exec sp_help t_cat");
+    size_t rowResults = 0;
+    for (const CtResult& r : help.results)
+        if (r.type == CS_ROW_RESULT && ++rowResults == 2) {
+            EXPECT_EQ(r.columns.at(0).name, "Column_name");
+            ASSERT_EQ(r.rows.size(), 3u);
+            EXPECT_EQ(r.rows[2][1].value_or(""), "numeric");
+        }
+    EXPECT_EQ(rowResults, 2u);
+    // Drivers call them as remote procedures too.
+    CtParam table;
+    table.name = "@table_name";
+    table.type = CS_CHAR_TYPE;
+    table.text = "t_cat";
+    const auto rpc = Client.Rpc("sp_columns", {table});
+    const CtResult* r = rpc.First(CS_ROW_RESULT);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->rows.size(), 3u);
 }

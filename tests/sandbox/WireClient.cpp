@@ -19,7 +19,7 @@ void PutField(std::vector<uint8_t>& rec, size_t offset, size_t size, const std::
 
 }  // namespace
 
-std::vector<uint8_t> LoginRecord(const std::string& user, const std::string& password) {
+std::vector<uint8_t> LoginRecord(const std::string& user, const std::string& password, const std::string& charset) {
     std::vector<uint8_t> rec(568, 0);
     PutField(rec, 0, 30, "testhost");
     PutField(rec, 31, 30, user);
@@ -33,6 +33,7 @@ std::vector<uint8_t> LoginRecord(const std::string& user, const std::string& pas
     rec[472] = 10;
     rec[473] = 5;
     PutField(rec, 480, 30, "us_english");
+    PutField(rec, 525, 30, charset);
     rec[556] = 1;
     PutField(rec, 557, 6, "512");
     return rec;
@@ -80,9 +81,10 @@ bool WireClient::SendPacket(uint8_t type, const std::vector<uint8_t>& payload, b
     return true;
 }
 
-bool WireClient::Login(const std::string& password) {
-    if (!SendPacket(0x02, LoginRecord("sa", password))) return false;
-    std::vector<uint8_t> reply;
+bool WireClient::Login(const std::string& password, const std::string& charset, std::vector<uint8_t>* out) {
+    if (!SendPacket(0x02, LoginRecord("sa", password, charset))) return false;
+    std::vector<uint8_t> local;
+    std::vector<uint8_t>& reply = out ? *out : local;
     if (ReadReply(5000, &reply) != Outcome::Reply) return false;
     for (size_t i = 0; i + 3 < reply.size(); ++i)
         if (reply[i] == 0xAD && reply[i + 3] == 5) return true;

@@ -19,8 +19,9 @@ public:
     bool Send(const std::vector<uint8_t>& bytes);
     // A whole packet of `type` with EOM around the payload.
     bool SendPacket(uint8_t type, const std::vector<uint8_t>& payload, bool eom = true);
-    // Logs in as sa with `password`; true when the reply holds LOGINACK status 5.
-    bool Login(const std::string& password = "");
+    // Logs in as sa with `password`, naming `charset` (none when empty); true
+    // when the reply holds LOGINACK status 5. The reply goes to `reply` if given.
+    bool Login(const std::string& password = "", const std::string& charset = "", std::vector<uint8_t>* reply = nullptr);
 
     enum class Outcome { Reply, Closed, Silent };
     // Reads one reply message (up to its EOM packet) or end of file.
@@ -30,6 +31,6 @@ private:
     int FFd = -1;
 };
 
-std::vector<uint8_t> LoginRecord(const std::string& user, const std::string& password);
+std::vector<uint8_t> LoginRecord(const std::string& user, const std::string& password, const std::string& charset = "");
 
 }  // namespace sandbox::testing
