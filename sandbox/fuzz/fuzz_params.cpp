@@ -1,14 +1,7 @@
-// PARAMFMT / PARAMFMT2 and the PARAMS values after them, every type code.
-#include <cstddef>
-#include <cstdint>
-
-#include "sandbox/tds/Decode.h"
+// libFuzzer entry for the params decoder; see Targets.h.
+#include "sandbox/fuzz/Targets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    sandbox::tds::Reader r(data, size);
-    try {
-        (void)sandbox::tds::ReadParams(r);
-    } catch (const sandbox::tds::ProtocolError&) {
-    }
+    (void)sandbox::fuzz::Params(data, size);
     return 0;
 }

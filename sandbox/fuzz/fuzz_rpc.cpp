@@ -1,14 +1,7 @@
-// The DBRPC token (after its token byte) with its parameters.
-#include <cstddef>
-#include <cstdint>
-
-#include "sandbox/tds/Requests.h"
+// libFuzzer entry for the rpc decoder; see Targets.h.
+#include "sandbox/fuzz/Targets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    sandbox::tds::Reader r(data, size);
-    try {
-        (void)sandbox::tds::ReadRpc(r);
-    } catch (const sandbox::tds::ProtocolError&) {
-    }
+    (void)sandbox::fuzz::Rpc(data, size);
     return 0;
 }
