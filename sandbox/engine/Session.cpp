@@ -8,6 +8,7 @@
 #include "sandbox/engine/Messages.h"
 #include "sandbox/tds/Decode.h"
 #include "sandbox/tds/Login.h"
+#include "sandbox/tds/Requests.h"
 #include "sandbox/tds/Wire.h"
 
 namespace sandbox::engine {
@@ -217,33 +218,24 @@ void Session::Serve() {
 }
 
 void Session::HandleLanguage(Reader& r) {
-    const uint32_t len = r.U32();
-    if (len < 1 || len - 1 > r.Remaining()) throw ProtocolError("language token length " + std::to_string(len));
-    const uint8_t status = r.U8();
-    const std::string text = r.Bytes(len - 1);
+    LanguageRequest req = ReadLanguage(r);
     Variables vars;
-    if (status & 1) vars = BindLanguageParams(text, ReadParams(r));
-    FExec.RunBatch(text, std::move(vars));
+    if (req.hasParams) vars = BindLanguageParams(req.text, std::move(req.params));
+    FExec.RunBatch(req.text, std::move(vars));
 }
 
 void Session::HandleRpc(Reader& r) {
-    const uint16_t len = r.U16();
-    r.Need(len);
-    const uint8_t n = r.U8();
-    if (n + 3u > len) throw ProtocolError("RPC name longer than its token");
-    std::string name = r.Bytes(n);
-    const uint16_t options = r.U16();
+    RpcRequest req = ReadRpc(r);
     std::vector<CallArg> args;
-    if ((options & 2) || !r.AtEnd()) {
-        for (ClientParam& p : ReadParams(r)) {
-            CallArg a;
-            a.name = p.name;
-            a.value = std::move(p.value);
-            a.output = p.output;
-            args.push_back(std::move(a));
-        }
+    for (ClientParam& p : req.params) {
+        CallArg a;
+        a.name = p.name;
+        a.value = std::move(p.value);
+        a.output = p.output;
+        args.push_back(std::move(a));
     }
     // "db..proc" and "dbo.proc" name the procedure by its last part.
+    std::string name = std::move(req.name);
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos) name = name.substr(dot + 1);
     FExec.RunRpc(name, std::move(args));
