@@ -218,6 +218,16 @@ public:
     // (FreeRecordBuffer). For stored records leaving the list.
     void _InternalFreeRecord(TRecordBuffer Buffer);
 
+    // Writes Value into Field's slot of Buffer: null clears the slot; texts
+    // are cut to the field's size. A value that does not convert raises the
+    // variant conversion error; a non-null value for a BCD or bytes field
+    // raises EDatabaseError naming the field.
+    void PopulateField(TRecordBuffer Buffer, vcl::TField* Field, const vcl::Variant& Value);
+    // Writes the named fields (field-list syntax) of Buffer from a single
+    // value (one field) or a one-dimensional variant array indexed from 0,
+    // one element per field. Other fields keep their bytes.
+    void PopulateRecord(TRecordBuffer Buffer, const std::string& FieldNames, const vcl::Variant& Values);
+
     // --- blobs -----------------------------------------------------------------
     // The blob a slot (flag byte pointer) refers to, or none.
     TBTBlob* GetSlotBlob(const char* Slot) const;

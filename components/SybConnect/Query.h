@@ -166,6 +166,24 @@ public:
     // then search by halves). A changing SetFieldData clears it.
     void SetSorted(bool Value) { FDeclaredSorted = Value; }
     bool GetSorted() const { return FDeclaredSorted; }
+    // Moves to the first record whose key fields (field-list syntax) equal
+    // KeyValues: one value for one field, else a one-dimensional variant
+    // array. Searches by halves only when DoBinaryLocate is set, the list is
+    // declared sorted (SetSorted), no filter is in force, the key fields lead
+    // the last sort's field names and the case option is the sort's;
+    // otherwise from the first record. Found tells the outcome. Nothing found:
+    // false, and the current record stays.
+    bool Locate(const std::string& KeyFields, const vcl::Variant& KeyValues, vcl::TLocateOptions Options) override;
+    // The value of ResultFields (a variant array for several) of the first
+    // record matching the keys exactly (with case), calculated fields
+    // included; null when none matches. The current record stays.
+    vcl::Variant Lookup(const std::string& KeyFields, const vcl::Variant& KeyValues,
+                        const std::string& ResultFields) override;
+    // The search under both: moves the current index to the record found.
+    // ESybQueryError "Variant array of values has invalid dimension count"
+    // for an array of two or more dimensions.
+    bool LocateRecord(const std::string& KeyFields, const vcl::Variant& KeyValues, vcl::TLocateOptions Options,
+                      bool SyncCursor);
     int GetRecNo() override;
     void SetRecNo(int Value) override;
     bool IsSequenced() override;
