@@ -271,6 +271,54 @@ TEST_F(ShellOnAServer, SortByTwoColumnsThenFilter) {
               "error: \\sort reorders the result in memory; run the batch again for the server's order\n");
 }
 
+// \locate moves through the dataset's own search, with the case and prefix
+// options; \lookup reads another row; both honour the filter.
+TEST_F(ShellOnAServer, LocateAndLookup) {
+    const TScriptFile script(
+        "select id, customer_id, note from orders\n"
+        "go\n"
+        "\\locate note EXP nocase partial\n"
+        "\\locate note EXP partial\n"
+        "\\locate customer_id 2\n"
+        "\\filter customer_id = 2\n"
+        "\\locate note gift\n"
+        "\\lookup id 105 note\n"
+        "\\lookup id 106 note\n"
+        "\\filter off\n"
+        "\\lookup id 102 note\n"
+        "\\lookup note first order id\n"
+        "\\locate nosuch 1\n"
+        "\\lookup id 101\n"
+        "\\locate id\n");
+    const auto run = RunShell(Login({"--no-timing", script.Path()}));
+    const std::string header = " id  customer_id  note\n"
+                               "---  -----------  -------\n";
+    const std::string all = run.Out.substr(run.Out.find("\n\n") + 2);
+    EXPECT_EQ(all.substr(0, all.find("\n\n", all.find("(3 rows)")) + 2),
+              "found at row 3 of 6:\n" + header +
+                  "103            2  express\n"
+                  "(1 row)\n"
+                  "\n"
+                  "no row where note = EXP\n"
+                  "\n"
+                  "found at row 3 of 6:\n" + header +
+                  "103            2  express\n"
+                  "(1 row)\n"
+                  "\n" + header +
+                  "103            2  express\n"
+                  "104            2  NULL\n"
+                  "105            2  gift\n"
+                  "(3 rows)\n"
+                  "\n");
+    EXPECT_NE(run.Out.find("found at row 3 of 3:\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("\nnote = gift\n\nno row where id = 106\n\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("\nnote = NULL\n\nid = 101\n\n"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Err,
+              "error: the last result has no column 'nosuch' (its columns: id, customer_id, note)\n"
+              "error: \\lookup needs a key column, a value and a result column\n"
+              "error: \\locate needs a column and a value ([nocase] [partial] after it)\n");
+}
+
 TEST_F(ShellOnAServer, AWrongPasswordEndsWithTheServersAnswer) {
     const auto run = RunShell({"-S", Server.Address(), "-P", "wrong", "-e", "select 1"});
     EXPECT_EQ(run.Status, 1);

@@ -1,6 +1,6 @@
 // The backslash commands. Sorting reorders the last result's records in
 // memory (SortOn); the filter is the dataset's own (Filtered with
-// OnFilterRecord); locate works on the rows as shown.
+// OnFilterRecord); locate and lookup are the dataset's own.
 #include <stdexcept>
 
 #include "components/SybConnect.h"
@@ -108,10 +108,13 @@ bool TSession::Command(const std::string& Text) {
         } else if (name == "\\sort") SortCommand(args);
         else if (name == "\\filter") FilterCommand(args);
         else if (name == "\\locate") LocateCommand(args);
+        else if (name == "\\lookup") LookupCommand(args);
         else if (name == "\\show") PrintTable(FOut, CurrentView());
         else throw std::invalid_argument("unknown command " + name + " (\\help lists them)");
         // What a result command shows stands apart like a batch's output.
-        if (name == "\\sort" || name == "\\filter" || name == "\\locate" || name == "\\show") FOut << '\n';
+        if (name == "\\sort" || name == "\\filter" || name == "\\locate" || name == "\\lookup" ||
+            name == "\\show")
+            FOut << '\n';
     } catch (const std::exception& e) {
         Error(e.what());
     }
@@ -207,27 +210,81 @@ void TSession::FilterCommand(const std::string& Args) {
     PrintTable(FOut, CurrentView());
 }
 
+namespace {
+
+// The value of a command as the key value of the field.
+vcl::Variant KeyValue(vcl::TField& Field, const std::string& Value) {
+    TCriterion c;
+    c.Column = Field.FieldName();
+    ReadCriterionValue(c, Field, Value);
+    if (!c.ByNumber) return vcl::Variant(c.Text);
+    if (IsDateField(Field)) return vcl::Variant::FromDateTime(c.Number);
+    if (Field.DataType() == vcl::ftBoolean) return vcl::Variant(c.Number != 0);
+    return vcl::Variant(c.Number);
+}
+
+// Takes the trailing option words off Args, last first.
+vcl::TLocateOptions TakeLocateOptions(std::string& Args) {
+    vcl::TLocateOptions options = 0;
+    for (;;) {
+        std::string text = TrimText(Args);
+        const size_t blank = text.find_last_of(" \t");
+        if (blank == std::string::npos) break;
+        const std::string word = LowerText(text.substr(blank + 1));
+        if (word == "nocase") options |= vcl::loCaseInsensitive;
+        else if (word == "partial") options |= vcl::loPartialKey;
+        else break;
+        Args = text.substr(0, blank);
+    }
+    return options;
+}
+
+} // namespace
+
 void TSession::LocateCommand(const std::string& Args) {
     TSybQuery& q = LastResult();
     std::string value;
-    TCriterion c;
-    c.Column = FirstWord(Args, value);
-    if (c.Column.empty() || value.empty()) throw std::invalid_argument("\\locate needs a column and a value");
-    vcl::TField& field = FieldOf(q, c.Column);
-    ReadCriterionValue(c, field, value);
-    TRowSet view = CurrentView();
-    const int column = view.ColumnIndex(field.FieldName());
-    for (size_t i = 0; i < view.Rows.size(); ++i) {
-        const TCell& cell = view.Rows[i].Cells[static_cast<size_t>(column)];
-        if (!c.Matches(cell, cell.Text)) continue;
-        FOut << "found at row " << i + 1 << " of " << view.Rows.size() << ":\n";
-        TRowSet one;
-        one.Columns = view.Columns;
-        one.Rows.push_back(view.Rows[i]);
-        PrintTable(FOut, one);
+    const std::string column = FirstWord(Args, value);
+    const vcl::TLocateOptions options = TakeLocateOptions(value);
+    if (column.empty() || TrimText(value).empty())
+        throw std::invalid_argument("\\locate needs a column and a value ([nocase] [partial] after it)");
+    vcl::TField& field = FieldOf(q, column);
+    if (!q.Locate(field.FieldName(), KeyValue(field, value), options)) {
+        FOut << "no row where " << field.FieldName() << " = " << TrimText(value) << '\n';
         return;
     }
-    FOut << "no row where " << field.FieldName() << " = " << TrimText(value) << '\n';
+    // The row's place in the order shown, through the filter.
+    const vcl::TBookmarkStr found = q.GetBookmarkStr();
+    TRowSet view = CurrentView();
+    size_t at = 0;
+    q.DisableControls();
+    for (q.First(); !q.Eof() && q.GetBookmarkStr() != found; q.Next()) ++at;
+    q.EnableControls();
+    q.SetBookmarkStr(found);
+    FOut << "found at row " << at + 1 << " of " << view.Rows.size() << ":\n";
+    TRowSet one;
+    one.Columns = view.Columns;
+    if (at < view.Rows.size()) one.Rows.push_back(view.Rows[at]);
+    PrintTable(FOut, one);
+}
+
+void TSession::LookupCommand(const std::string& Args) {
+    TSybQuery& q = LastResult();
+    std::string rest;
+    const std::string keyColumn = FirstWord(Args, rest);
+    rest = TrimText(rest);
+    const size_t blank = rest.find_last_of(" \t");
+    if (keyColumn.empty() || blank == std::string::npos)
+        throw std::invalid_argument("\\lookup needs a key column, a value and a result column");
+    const std::string value = rest.substr(0, blank);
+    vcl::TField& key = FieldOf(q, keyColumn);
+    vcl::TField& result = FieldOf(q, rest.substr(blank + 1));
+    const vcl::Variant v = q.Lookup(key.FieldName(), KeyValue(key, value), result.FieldName());
+    if (v.IsNull() && !q.Found()) {
+        FOut << "no row where " << key.FieldName() << " = " << TrimText(value) << '\n';
+        return;
+    }
+    FOut << result.FieldName() << " = " << (v.IsNull() ? std::string("NULL") : v.AsString()) << '\n';
 }
 
 } // namespace KestrelSql

@@ -56,11 +56,15 @@ std::string CommandHelpText() {
            "                       reorder the last result by the columns (nocase: letters without case)\n"
            "  \\filter COL OP VAL   keep the rows where COL OP VAL holds; OP is = <> != < <= > >=\n"
            "  \\filter off          show every row again\n"
-           "  \\locate COL VALUE    find the first row (in the order shown) whose COL equals VALUE\n"
+           "  \\locate COL VALUE [nocase] [partial]\n"
+           "                       go to the first row (in the order shown) whose COL equals VALUE\n"
+           "                       (nocase: letters without case; partial: COL begins with VALUE)\n"
+           "  \\lookup COL VALUE RESULT\n"
+           "                       show RESULT of the first row whose COL equals VALUE\n"
            "  \\show                show the last result again\n"
            "  \\help                this text\n"
            "  \\q                   quit (so do quit and exit at the start of a batch)\n"
-           "Sort, filter and locate work on the last row result of the last batch that had one.\n";
+           "Sort, filter, locate and lookup work on the last row result of the last batch that had one.\n";
 }
 
 std::string HelpText() {

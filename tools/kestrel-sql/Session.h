@@ -50,6 +50,7 @@ private:
     void SortCommand(const std::string& Args);
     void FilterCommand(const std::string& Args);
     void LocateCommand(const std::string& Args);
+    void LookupCommand(const std::string& Args);
     // The last result as shown now: its records in their order, through the filter.
     TRowSet CurrentView();
     SybConnect::TSybQuery& LastResult();
