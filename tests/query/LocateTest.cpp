@@ -127,6 +127,20 @@ TEST_F(LocateTest, Errors) {
     q->Close();
 }
 
+TEST_F(LocateTest, AnEmptyResult) {
+    Conn->Connect();
+    TSybQuery* q = Queue({});
+    q->Open();
+    q->SetDoBinaryLocate(true);
+    q->SortOn("NAME", 0);
+    q->SetSorted(true);
+    EXPECT_FALSE(q->Locate("NAME", Variant("Bob"), 0));
+    EXPECT_FALSE(q->Found());
+    EXPECT_TRUE(q->Lookup("NAME", Variant("Bob"), "ID").IsNull());
+    EXPECT_TRUE(q->Eof());
+    q->Close();
+}
+
 // The store is sorted by one list, closed, and filled again out of order; the
 // sort names and the declared order survive, so a search by halves misses
 // "Amy" (last) that a scan finds.
