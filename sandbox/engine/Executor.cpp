@@ -14,6 +14,7 @@
 #include "sandbox/engine/ResultSet.h"
 #include "sandbox/engine/SystemTables.h"
 #include "sandbox/sql/ExactNumbers.h"
+#include "sandbox/sql/SelectList.h"
 #include "sandbox/sql/Translate.h"
 #include "sandbox/sql/TypeCheck.h"
 #include "sandbox/tds/Wire.h"
@@ -142,16 +143,20 @@ void Executor::RunStatement(const sql::Statement& s, std::string_view source, Fr
         size_t i = 2;
         return RunSql("DELETE FROM " + Translate(t, i, t.size(), f), f, false);
     }
+    if (IsWord(k, "drop") && second && IsWord(t[1], "database")) return RunDropDatabase(s, f);
     const bool dml = OneOf(k, {"insert", "update", "delete", "replace", "with"});
     std::string text;
     if (OneOf(k, {"create", "alter"})) {
         sql::CheckColumnTypes(t);
-        const auto marked = sql::MarkExactColumns(t);
+        const auto marked = sql::MarkExactColumns(sql::RewriteSelectAliases(t));
         text = Translate(marked, 0, marked.size(), f);
-    } else {
-        text = Translate(t, 0, t.size(), f);
+        RunSql(text, f, false);
+        return;
     }
-    RunSql(text, f, dml, IsWord(k, "select") ? SelectHints(t, f) : std::vector<ColumnHint>{});
+    const std::vector<Token> rewritten = sql::RewriteSelectAliases(t);
+    if (const auto into = sql::FindSelectInto(rewritten)) return RunSelectInto(rewritten, *into, f);
+    text = Translate(rewritten, 0, rewritten.size(), f);
+    RunSql(text, f, dml, IsWord(k, "select") ? SelectHints(rewritten, f) : std::vector<ColumnHint>{});
 }
 
 void Executor::CompileOnly(const sql::Statement& s, Frame& f) {
@@ -288,6 +293,30 @@ void Executor::RunSql(const std::string& sqlText, Frame& f, bool countChanges, c
     S.lastRowCount = count;
     S.lastError = 0;
     Done(f, countChanges && !S.noCount ? tds::kDoneCount : 0, count);
+}
+
+void Executor::RunSelectInto(const std::vector<Token>& t, size_t into, Frame& f) {
+    size_t i = into + 1;
+    ParseObjectName(t, i);
+    const std::string table = Translate(t, into + 1, i, f);
+    std::vector<Token> query(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(into));
+    query.insert(query.end(), t.begin() + static_cast<std::ptrdiff_t>(i), t.end());
+    // The new table takes the select list's names; SQLite gives it the columns' affinities.
+    const std::string sqlText = "CREATE TABLE " + table + " AS " + Translate(query, 0, query.size(), f);
+    Stmt st;
+    int rc = sqlite3_prepare_v2(Db(), sqlText.c_str(), static_cast<int>(sqlText.size()), &st.s, nullptr);
+    if (rc != SQLITE_OK) throw FromSqlite(rc, sqlite3_errmsg(Db()));
+    Bind(st.s, f);
+    if ((rc = sqlite3_step(st.s)) != SQLITE_DONE) throw FromSqlite(rc, sqlite3_errmsg(Db()));
+    // ASE reports the rows copied.
+    Stmt count;
+    const std::string countText = "SELECT count(*) FROM " + table;
+    rc = sqlite3_prepare_v2(Db(), countText.c_str(), -1, &count.s, nullptr);
+    if (rc != SQLITE_OK || sqlite3_step(count.s) != SQLITE_ROW) throw FromSqlite(rc, sqlite3_errmsg(Db()));
+    const int64_t rows = sqlite3_column_int64(count.s, 0);
+    S.lastRowCount = rows;
+    S.lastError = 0;
+    Done(f, S.noCount ? 0 : tds::kDoneCount, rows);
 }
 
 sql::Value Executor::Evaluate(const std::vector<Token>& t, size_t from, size_t to, Frame& f) {

@@ -97,6 +97,9 @@ private:
     void RunCreateProcedure(const sql::Statement& s, std::string_view source, Frame& f);
     void RunDropProcedure(const sql::Statement& s, Frame& f);
     void RunCreateDatabase(const sql::Statement& s, Frame& f);
+    void RunDropDatabase(const sql::Statement& s, Frame& f);
+    // "select list into table from ...": `into` is the index of that word.
+    void RunSelectInto(const std::vector<sql::Token>& t, size_t into, Frame& f);
     std::string FormatMessage(const std::vector<sql::Token>& t, size_t from, size_t to, Frame& f);
 
     // Procedures.

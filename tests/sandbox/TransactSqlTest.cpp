@@ -1,0 +1,98 @@
+// Transact-SQL forms client test suites use: "alias = expr" select items,
+// select into, drop database.
+#include <gtest/gtest.h>
+
+#include "CtClient.h"
+#include "sandbox/testing/SandboxProcess.h"
+
+using namespace sandbox::testing;
+
+namespace {
+
+class SandboxTransactSql : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Client.Connect(Server.Address()));
+        ASSERT_FALSE(Client.Run("create database tsql_work").Failed());
+        ASSERT_FALSE(Client.Run("use tsql_work").Failed());
+    }
+    TSandboxProcess Server;
+    CtClient Client;
+};
+
+std::vector<std::string> Names(const CtResult* r) {
+    std::vector<std::string> out;
+    if (r)
+        for (const auto& c : r->columns) out.push_back(c.name);
+    return out;
+}
+
+std::vector<std::optional<std::string>> Row(const CtResult* r, size_t i = 0) {
+    if (!r || i >= r->rows.size()) return {std::string("<missing>")};
+    return r->rows[i];
+}
+
+}  // namespace
+
+TEST_F(SandboxTransactSql, SelectItemsNamedAliasEqualsExpression) {
+    ASSERT_FALSE(Client.Run("create table t (a int, b varchar(10)) insert into t values (1, 'x') insert into t values (2, 'y')")
+                     .Failed());
+    struct Case {
+        const char* sql;
+        std::vector<std::string> names;
+        std::vector<std::optional<std::string>> row;
+    } cases[] = {
+        {"select n = a, b from t where a = 1", {"n", "b"}, {"1", "x"}},
+        {"select n = a + 1, b as c, [m] = upper(b) from t where a = 2", {"n", "c", "m"}, {"3", "y", "Y"}},
+        {"select total = (select count = count(*) from t), x = 'lit'", {"total", "x"}, {"2", "lit"}},
+        {"select distinct k = a from t where a > 1", {"k"}, {"2"}},
+        {"select a from t where b = 'y'", {"a"}, {"2"}},
+        {"select s = sum(a) from t union all select s = 9", {"s"}, {"3"}},
+    };
+    for (const Case& c : cases) {
+        const auto o = Client.Run(c.sql);
+        EXPECT_FALSE(o.Failed()) << c.sql;
+        EXPECT_EQ(Names(o.First(CS_ROW_RESULT)), c.names) << c.sql;
+        EXPECT_EQ(Row(o.First(CS_ROW_RESULT)), c.row) << c.sql;
+    }
+}
+
+TEST_F(SandboxTransactSql, SelectIntoCreatesTheTableAndCountsItsRows) {
+    ASSERT_FALSE(Client.Run("create table t (a int, b varchar(10)) insert into t values (1, 'x') insert into t values (2, 'y')")
+                     .Failed());
+    const auto o = Client.Run("declare @min int select @min = 2 select k = a, b into t2 from t where a >= @min select @@rowcount");
+    EXPECT_FALSE(o.Failed());
+    EXPECT_EQ(Row(o.First(CS_ROW_RESULT)), (std::vector<std::optional<std::string>>{"1"}));
+    const auto back = Client.Run("select * from t2");
+    EXPECT_EQ(Names(back.First(CS_ROW_RESULT)), (std::vector<std::string>{"k", "b"}));
+    EXPECT_EQ(Row(back.First(CS_ROW_RESULT)), (std::vector<std::optional<std::string>>{"2", "y"}));
+    const auto again = Client.Run("select * into t2 from t");
+    EXPECT_TRUE(again.Failed());
+    EXPECT_TRUE(again.HasMessage(2714));
+}
+
+TEST_F(SandboxTransactSql, DropDatabaseRemovesItOrSaysWhyNot) {
+    struct Case {
+        const char* sql;
+        CS_INT error;  // 0: succeeds
+    } cases[] = {
+        {"drop database tsql_work", 3702},  // this session is in it
+        {"drop database no_such_db", 3701},
+        {"drop database master", 3708},
+        {"create database gone_db", 0},
+        {"drop database gone_db", 0},
+        {"use gone_db", 911},
+        {"drop database gone_db", 3701},
+        {"begin tran create database other_db", 0},
+        {"drop database other_db", 226},
+        {"rollback tran drop database other_db", 0},
+    };
+    for (const Case& c : cases) {
+        const auto o = Client.Run(c.sql);
+        if (c.error == 0) {
+            EXPECT_FALSE(o.Failed()) << c.sql << ": " << (o.messages.empty() ? "" : o.messages[0].text);
+        } else {
+            EXPECT_TRUE(o.HasMessage(c.error)) << c.sql << ": " << (o.messages.empty() ? "" : o.messages[0].text);
+        }
+    }
+}
