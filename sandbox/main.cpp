@@ -65,7 +65,8 @@ void Usage(FILE* out) {
         "  raiserror, use, create/drop database, set options (nocount, rowcount,\n"
         "  textsize, dateformat, datefirst, chained, noexec, parseonly, ...),\n"
         "  declare and @variables, select @v = ..., select alias = expr,\n"
-        "  select ... into a new table, begin/commit/rollback/save tran, waitfor,\n"
+        "  select ... into a new table, identity columns (int or numeric(p,0))\n"
+        "  and @@identity, begin/commit/rollback/save tran, waitfor,\n"
         "  create procedure and exec (kept as data, by name and by RPC, with\n"
         "  output parameters and return status), exec ('text'), parameters of\n"
         "  language commands, the catalog procedures (sp_tables, sp_columns,\n"
@@ -73,8 +74,9 @@ void Usage(FILE* out) {
         "  systypes, sysdatabases, sysusers, syscharsets), exact money and numeric\n"
         "  values, @@ globals (@@rowcount, @@error, @@trancount, @@identity, ...).\n"
         "Not supported: cursors, dynamic SQL (prepared statements), if/else,\n"
-        "  while, begin ... end blocks, goto, triggers, #temp tables, identity\n"
-        "  columns, text pointers (readtext/writetext), bulk copy, compute,\n"
+        "  while, begin ... end blocks, goto, triggers, #temp tables, set\n"
+        "  identity_insert (an identity column takes any value given to it),\n"
+        "  text pointers (readtext/writetext), bulk copy, compute,\n"
         "  logins, users and permissions, locking between sessions beyond\n"
         "  SQLite's own.\n",
         out);

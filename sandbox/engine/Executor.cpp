@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "sandbox/engine/Identity.h"
 #include "sandbox/engine/Messages.h"
 #include "sandbox/engine/Nesting.h"
 #include "sandbox/engine/Procedures.h"
@@ -147,13 +148,18 @@ void Executor::RunStatement(const sql::Statement& s, std::string_view source, Fr
     const bool dml = OneOf(k, {"insert", "update", "delete", "replace", "with"});
     std::string text;
     if (OneOf(k, {"create", "alter"})) {
-        sql::CheckColumnTypes(t);
-        const auto marked = sql::MarkExactColumns(sql::RewriteSelectAliases(t));
+        std::vector<Token> create = t;
+        const auto identity = IsWord(k, "create") && second && IsWord(t[1], "table") ? TakeIdentity(create)
+                                                                                    : std::nullopt;
+        sql::CheckColumnTypes(create);
+        const auto marked = sql::MarkExactColumns(sql::RewriteSelectAliases(create));
         text = Translate(marked, 0, marked.size(), f);
         RunSql(text, f, false);
+        if (identity) CreateIdentityTrigger(Db(), *identity);
         return;
     }
-    const std::vector<Token> rewritten = sql::RewriteSelectAliases(t);
+    std::vector<Token> rewritten = sql::RewriteSelectAliases(t);
+    if (IsWord(k, "insert")) rewritten = ListInsertColumns(Db(), rewritten);
     if (const auto into = sql::FindSelectInto(rewritten)) return RunSelectInto(rewritten, *into, f);
     text = Translate(rewritten, 0, rewritten.size(), f);
     RunSql(text, f, dml, IsWord(k, "select") ? SelectHints(rewritten, f) : std::vector<ColumnHint>{});

@@ -96,3 +96,28 @@ TEST_F(SandboxTransactSql, DropDatabaseRemovesItOrSaysWhyNot) {
         }
     }
 }
+
+TEST_F(SandboxTransactSql, IdentityColumnsNumberRowsAndSetAtAtIdentity) {
+    ASSERT_FALSE(Client.Run("create table n (id numeric(10,0) identity, name varchar(10))\n"
+                            "create table i (name varchar(10), id int identity not null)")
+                     .Failed());
+    struct Case {
+        const char* sql;
+        std::vector<std::optional<std::string>> row;
+    } cases[] = {
+        {"insert into n (name) values ('a') select @@identity", {"1"}},
+        {"insert n values ('b') select @@identity", {"2"}},  // ASE's values leave the identity out
+        {"insert into n (name) select name from n select @@identity, @@rowcount", {"4", "2"}},
+        {"select id, name from n where name = 'b' order by id", {"2", "b"}},
+        {"insert into i values ('x') insert into i values ('y') select @@identity", {"2"}},
+        {"select name, id from i where id = 1", {"x", "1"}},
+    };
+    for (const Case& c : cases) {
+        const auto o = Client.Run(c.sql);
+        EXPECT_FALSE(o.Failed()) << c.sql << ": " << (o.messages.empty() ? "" : o.messages[0].text);
+        EXPECT_EQ(Row(o.First(CS_ROW_RESULT)), c.row) << c.sql;
+    }
+    const auto twice = Client.Run("create table bad (a int identity, b int identity)");
+    EXPECT_TRUE(twice.Failed());
+    EXPECT_TRUE(twice.HasMessage(102));
+}
