@@ -1,6 +1,7 @@
 #include "sandbox/engine/Executor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -491,6 +492,13 @@ void Executor::UseDatabase(const std::string& name) {
             db->Handle(), 20000, [](void* reply) -> int { return static_cast<Reply*>(reply)->PollCancel() ? 1 : 0; },
             &R);
         CreateSystemViews(db->Handle(), DatabaseNames(S.settings->dataDir));
+        // #tables live in one in-memory database per session, attached to each database it uses:
+        // they outlive "use" and go with the session's last connection.
+        static std::atomic<uint64_t> sessions{0};
+        if (S.tempUri.empty())
+            S.tempUri = "file:kestrel_tmp_" + std::to_string(S.spid) + "_" + std::to_string(++sessions) +
+                        "?mode=memory&cache=shared";
+        db->Exec("ATTACH " + sql::QuoteString(S.tempUri) + " AS " + sql::kTempSchema);
         S.db = std::move(db);
     } catch (...) {
         S.info = previous;

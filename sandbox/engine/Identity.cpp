@@ -5,6 +5,7 @@
 
 #include "sandbox/engine/Messages.h"
 #include "sandbox/engine/Procedures.h"
+#include "sandbox/sql/Translate.h"
 
 namespace sandbox::engine {
 
@@ -24,6 +25,11 @@ std::string Quoted(const std::string& name) {
         out += c;
     }
     return out + "\"";
+}
+
+// A #table's trigger lives with it in the session's temporary schema.
+std::string Schema(const std::string& table) {
+    return !table.empty() && table[0] == '#' ? std::string(sql::kTempSchema) + "." : std::string();
 }
 
 struct Stmt {
@@ -77,7 +83,7 @@ std::optional<IdentityColumn> TakeIdentity(std::vector<Token>& t) {
 
 void CreateIdentityTrigger(sqlite3* db, const IdentityColumn& id) {
     const std::string table = Quoted(id.table), column = Quoted(id.column);
-    const std::string sqlText = "CREATE TRIGGER " + Quoted(kPrefix + id.table + "$" + id.column) + " AFTER INSERT ON " +
+    const std::string sqlText = "CREATE TRIGGER " + Schema(id.table) + Quoted(kPrefix + id.table + "$" + id.column) + " AFTER INSERT ON " +
                                 table + " FOR EACH ROW WHEN NEW." + column + " IS NULL BEGIN UPDATE " + table +
                                 " SET " + column + " = NEW.rowid WHERE rowid = NEW.rowid; END";
     char* err = nullptr;
@@ -89,9 +95,10 @@ void CreateIdentityTrigger(sqlite3* db, const IdentityColumn& id) {
 
 std::optional<std::string> IdentityOf(sqlite3* db, const std::string& table) {
     Stmt st;
-    const char* q = "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE AND "
-                    "substr(name, 1, length(?2)) = ?2";
-    if (sqlite3_prepare_v2(db, q, -1, &st.s, nullptr) != SQLITE_OK) return std::nullopt;
+    const std::string q = "SELECT name FROM " + Schema(table) +
+                          "sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE AND "
+                          "substr(name, 1, length(?2)) = ?2";
+    if (sqlite3_prepare_v2(db, q.c_str(), -1, &st.s, nullptr) != SQLITE_OK) return std::nullopt;
     sqlite3_bind_text(st.s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
     const std::string prefix = kPrefix + table + "$";
     sqlite3_bind_text(st.s, 2, prefix.c_str(), -1, SQLITE_TRANSIENT);

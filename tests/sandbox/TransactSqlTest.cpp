@@ -1,5 +1,5 @@
 // Transact-SQL forms client test suites use: "alias = expr" select items,
-// select into, drop database.
+// select into, drop database, identity columns, #tables.
 #include <gtest/gtest.h>
 
 #include "CtClient.h"
@@ -90,7 +90,7 @@ TEST_F(SandboxTransactSql, DropDatabaseRemovesItOrSaysWhyNot) {
     for (const Case& c : cases) {
         const auto o = Client.Run(c.sql);
         if (c.error == 0) {
-            EXPECT_FALSE(o.Failed()) << c.sql << ": " << (o.messages.empty() ? "" : o.messages[0].text);
+            EXPECT_FALSE(o.Failed()) << c.sql << ": " << (o.messages.empty() ? "" : o.messages.back().text);
         } else {
             EXPECT_TRUE(o.HasMessage(c.error)) << c.sql << ": " << (o.messages.empty() ? "" : o.messages[0].text);
         }
@@ -114,10 +114,35 @@ TEST_F(SandboxTransactSql, IdentityColumnsNumberRowsAndSetAtAtIdentity) {
     };
     for (const Case& c : cases) {
         const auto o = Client.Run(c.sql);
-        EXPECT_FALSE(o.Failed()) << c.sql << ": " << (o.messages.empty() ? "" : o.messages[0].text);
+        EXPECT_FALSE(o.Failed()) << c.sql << ": " << (o.messages.empty() ? "" : o.messages.back().text);
         EXPECT_EQ(Row(o.First(CS_ROW_RESULT)), c.row) << c.sql;
     }
     const auto twice = Client.Run("create table bad (a int identity, b int identity)");
     EXPECT_TRUE(twice.Failed());
     EXPECT_TRUE(twice.HasMessage(102));
+}
+
+TEST_F(SandboxTransactSql, HashTablesArePrivateToTheSessionAndGoWithIt) {
+    ASSERT_FALSE(Client.Run("create table #t (a int, b varchar(10) null) insert #t values (1, 'mine')").Failed());
+    struct Case {
+        const char* sql;
+        std::vector<std::optional<std::string>> row;
+    } cases[] = {
+        {"select b from #t where #t.a = 1", {"mine"}},  // a later batch of the same session
+        {"select k = a into #u from #t select count(*) from #u", {"1"}},
+        {"use kestrel_sample select b from tempdb..#t", {"mine"}},  // "use" keeps them
+        {"create table #i (id int identity, v int) insert #i values (5) insert #i values (6) select @@identity", {"2"}},
+    };
+    for (const Case& c : cases) {
+        const auto o = Client.Run(c.sql);
+        EXPECT_FALSE(o.Failed()) << c.sql << ": " << (o.messages.empty() ? "" : o.messages.back().text);
+        EXPECT_EQ(Row(o.First(CS_ROW_RESULT)), c.row) << c.sql;
+    }
+    // Another session has its own #t and does not see this one's.
+    CtClient other;
+    ASSERT_TRUE(other.Connect(Server.Address()));
+    EXPECT_TRUE(other.Run("select * from #t").HasMessage(208));
+    ASSERT_FALSE(other.Run("create table #t (a int) insert #t values (2)").Failed());
+    EXPECT_EQ(Row(Client.Run("select a from #t").First(CS_ROW_RESULT)), (std::vector<std::optional<std::string>>{"1"}));
+    EXPECT_EQ(Row(other.Run("select a from #t").First(CS_ROW_RESULT)), (std::vector<std::optional<std::string>>{"2"}));
 }
