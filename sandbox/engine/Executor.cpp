@@ -77,19 +77,77 @@ void Executor::RunRpc(const std::string& name, std::vector<CallArg> args) {
     }
 }
 
+namespace {
+
+bool Alone(const sql::Statement& s, std::string_view word) { return s.tokens.size() == 1 && IsWord(s.tokens[0], word); }
+
+// Blocks and if/else inside each other: deeper would only exhaust the stack.
+constexpr int kMaxBlockDepth = 64;
+
+}  // namespace
+
 void Executor::RunStatements(const std::vector<sql::Statement>& stmts, std::string_view source, Frame& f) {
-    for (const sql::Statement& s : stmts) {
-        R.ThrowIfCancelled();
-        try {
-            RunStatement(s, source, f);
-        } catch (const SqlError& e) {
-            // An interrupted SQLite step reports an error; the attention is what happened.
-            if (R.Cancelled()) throw Cancelled{};
-            ReportError(e, s.line, f);
-            if (e.AbortsBatch) break;
-        }
-        if (f.returned) break;
+    // The whole batch's if/else and begin/end are checked before anything runs, as the server parses first.
+    try {
+        for (size_t i = 0; i < stmts.size();) i = RunUnit(stmts, i, source, f, false, 0);
+    } catch (const SqlError& e) {
+        ReportError(e, stmts.empty() ? 1 : stmts.front().line, f);
+        return;
     }
+    for (size_t i = 0; i < stmts.size();) i = RunUnit(stmts, i, source, f, true, 0);
+}
+
+size_t Executor::RunUnit(const std::vector<sql::Statement>& stmts, size_t i, std::string_view source, Frame& f, bool run,
+                         int depth) {
+    const sql::Statement& s = stmts[i];
+    run = run && !f.returned && !f.stopped;
+    if (depth > kMaxBlockDepth) {
+        SqlError e(191, 15, 1,
+                   "Some part of your SQL statement is nested too deeply: more than " + std::to_string(kMaxBlockDepth) +
+                       " levels of if and begin ... end. Rewrite the query or break it up into smaller queries.");
+        e.AbortsBatch = true;
+        throw e;
+    }
+    if (Alone(s, "else") || Alone(s, "end")) throw SyntaxError(s.tokens[0].text);
+    if (IsWord(s.tokens[0], "if")) {
+        if (s.tokens.size() < 2 || i + 1 >= stmts.size()) throw SyntaxError(s.tokens.back().text);
+        bool holds = false;
+        if (run) {
+            try {
+                R.ThrowIfCancelled();
+                const sql::Value v = Evaluate(s.tokens, 1, s.tokens.size(), f);
+                holds = (v.type == sql::VType::Int && v.i != 0) || (v.type == sql::VType::Real && v.d != 0);
+            } catch (const SqlError& e) {
+                if (R.Cancelled()) throw Cancelled{};
+                ReportError(e, s.line, f);
+                if (e.AbortsBatch) f.stopped = true;
+                run = false;
+            }
+        }
+        size_t next = RunUnit(stmts, i + 1, source, f, run && holds, depth + 1);
+        if (next < stmts.size() && Alone(stmts[next], "else")) {
+            if (next + 1 >= stmts.size()) throw SyntaxError("else");
+            next = RunUnit(stmts, next + 1, source, f, run && !holds, depth + 1);
+        }
+        return next;
+    }
+    if (Alone(s, "begin")) {
+        size_t j = i + 1;
+        while (j < stmts.size() && !Alone(stmts[j], "end")) j = RunUnit(stmts, j, source, f, run, depth + 1);
+        if (j >= stmts.size()) throw SyntaxError("begin");
+        return j + 1;
+    }
+    if (!run) return i + 1;
+    R.ThrowIfCancelled();
+    try {
+        RunStatement(s, source, f);
+    } catch (const SqlError& e) {
+        // An interrupted SQLite step reports an error; the attention is what happened.
+        if (R.Cancelled()) throw Cancelled{};
+        ReportError(e, s.line, f);
+        if (e.AbortsBatch) f.stopped = true;
+    }
+    return i + 1;
 }
 
 void Executor::ReportError(const SqlError& e, int line, Frame& f) {

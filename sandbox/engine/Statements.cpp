@@ -319,7 +319,7 @@ void Executor::RunTransaction(const sql::Statement& s, Frame& f) {
     if (i != t.size()) throw SyntaxError(t[i].text);
     if (S.tranCount > 0 && sqlite3_get_autocommit(Db())) S.tranCount = 0;
     if (IsWord(k, "begin")) {
-        // "begin ... end" blocks are not supported: only "begin [tran]".
+        // A bare "begin" opens a block (run before this); here only "begin tran".
         if (t.size() > 1 && !verbWord) throw SyntaxError(t[1].text);
         if (S.tranCount == 0) S.db->Exec("BEGIN");
         ++S.tranCount;

@@ -146,3 +146,41 @@ TEST_F(SandboxTransactSql, HashTablesArePrivateToTheSessionAndGoWithIt) {
     EXPECT_EQ(Row(Client.Run("select a from #t").First(CS_ROW_RESULT)), (std::vector<std::optional<std::string>>{"1"}));
     EXPECT_EQ(Row(other.Run("select a from #t").First(CS_ROW_RESULT)), (std::vector<std::optional<std::string>>{"2"}));
 }
+
+TEST_F(SandboxTransactSql, IfElseAndBlocksRunTheBranchTheConditionChooses) {
+    ASSERT_FALSE(Client.Run("create table t (a int) insert t values (1)").Failed());
+    struct Case {
+        const char* sql;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {"if 1 = 1 print 'yes' else print 'no'", {"yes"}},
+        {"declare @x int select @x = 5\nif @x > 9\n  print 'big'\nelse\n  print 'small'\nprint 'after'", {"small", "after"}},
+        {"if exists (select 1 from t where a = 1) begin print 'one' print 'two' end else begin print 'three' end",
+         {"one", "two"}},
+        {"if not exists (select 1 from t where a = 2) print 'none'", {"none"}},
+        {"if null = null print 'never'", {}},
+        {"if 0 = 1 begin print 'a' if 1 = 1 print 'b' end print 'c'", {"c"}},
+        {"if 1 = 1 if 0 = 1 print 'inner' else print 'inner else' else print 'outer else'", {"inner else"}},
+        {"if 1 = 1 begin end print 'empty block'", {"empty block"}},
+        {"select case when a = 1 then 'x' else 'y' end from t if 1 = 1 print 'case kept'", {"case kept"}},
+        {"create table if not exists u (b int) drop table if exists u print 'sqlite words'", {"sqlite words"}},
+    };
+    for (const Case& c : cases) {
+        const auto o = Client.Run(c.sql);
+        EXPECT_FALSE(o.Failed()) << c.sql << ": " << (o.messages.empty() ? "" : o.messages.back().text);
+        std::vector<std::string> printed;
+        for (const auto& m : o.messages) printed.push_back(m.text);
+        EXPECT_EQ(printed, c.printed) << c.sql;
+    }
+    // A block left open, or an else with no if, runs nothing of the batch.
+    for (const char* bad : {"print 'x' begin print 'y'", "print 'x' else print 'y'", "print 'x' end", "print 'x' if 1 = 1"}) {
+        const auto o = Client.Run(bad);
+        EXPECT_TRUE(o.HasMessage(102)) << bad;
+        for (const auto& m : o.messages) EXPECT_NE(m.text, "x") << bad;
+    }
+    std::string deep = "print 'x' ";
+    for (int i = 0; i < 5000; ++i) deep += "if 1 = 1 ";
+    deep += "print 'deep'";
+    EXPECT_TRUE(Client.Run(deep).HasMessage(191));
+    EXPECT_FALSE(Client.Run("select 1").Failed());
+}
