@@ -363,22 +363,59 @@ void Executor::RunSql(const std::string& sqlText, Frame& f, bool countChanges, c
 void Executor::RunSelectInto(const std::vector<Token>& t, size_t into, Frame& f) {
     size_t i = into + 1;
     ParseObjectName(t, i);
+    std::string written;  // the new table's name as the batch spells it
+    for (size_t k = into + 1; k < i; ++k) written += t[k].text;
     const std::string table = Translate(t, into + 1, i, f);
     std::vector<Token> query(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(into));
     query.insert(query.end(), t.begin() + static_cast<std::ptrdiff_t>(i), t.end());
-    // The new table takes the select list's names; SQLite gives it the columns' affinities.
-    const std::string sqlText = "CREATE TABLE " + table + " AS " + Translate(query, 0, query.size(), f);
-    Stmt st;
-    int rc = sqlite3_prepare_v2(Db(), sqlText.c_str(), static_cast<int>(sqlText.size()), &st.s, nullptr);
-    if (rc != SQLITE_OK) throw FromSqlite(rc, sqlite3_errmsg(Db()));
-    Bind(st.s, f);
-    if ((rc = sqlite3_step(st.s)) != SQLITE_DONE) throw FromSqlite(rc, sqlite3_errmsg(Db()));
+    const std::string select = Translate(query, 0, query.size(), f);
+    // The new table's columns take the select list's names and, where a column is copied as it
+    // stands, its declared type (money and numeric keep their digits); expressions get none.
+    std::string ddl = "create table " + written + " (";
+    {
+        Stmt probe;
+        const int rc = sqlite3_prepare_v2(Db(), select.c_str(), static_cast<int>(select.size()), &probe.s, nullptr);
+        if (rc != SQLITE_OK) throw FromSqlite(rc, sqlite3_errmsg(Db()));
+        for (int c = 0; c < sqlite3_column_count(probe.s); ++c) {
+            const std::string name = sqlite3_column_name(probe.s, c);
+            if (name.find_first_of("[]") != std::string::npos) throw SyntaxError(name);
+            const char* declared = sqlite3_column_decltype(probe.s, c);
+            std::string type = declared ? declared : "";
+            // An exact column is stored as "<name> text[(p, s)]": the type as written is the name and the rest.
+            const size_t marked = type.find(" text");
+            if (marked != std::string::npos && (marked + 5 == type.size() || type[marked + 5] == '('))
+                type.erase(marked, 5);
+            ddl += (c ? ", [" : "[") + name + "] " + type;
+        }
+    }
+    ddl += ")";
+    const auto parsed = sql::SplitBatch(ddl);
+    if (parsed.size() != 1) throw SyntaxError(written);
+    const auto marked = sql::MarkExactColumns(parsed[0].tokens);
+    // Created and filled together, or neither.
+    S.db->Exec("SAVEPOINT kestrel_select_into");
+    int64_t rows = 0;
+    try {
+        const std::string create = Translate(marked, 0, marked.size(), f);
+        char* err = nullptr;
+        if (const int rc = sqlite3_exec(Db(), create.c_str(), nullptr, nullptr, &err); rc != SQLITE_OK) {
+            const std::string message = err ? err : "";
+            sqlite3_free(err);
+            throw FromSqlite(rc, message);
+        }
+        const std::string fill = "INSERT INTO " + table + " " + select;
+        Stmt st;
+        int rc = sqlite3_prepare_v2(Db(), fill.c_str(), static_cast<int>(fill.size()), &st.s, nullptr);
+        if (rc != SQLITE_OK) throw FromSqlite(rc, sqlite3_errmsg(Db()));
+        Bind(st.s, f);
+        if ((rc = sqlite3_step(st.s)) != SQLITE_DONE) throw FromSqlite(rc, sqlite3_errmsg(Db()));
+        rows = sqlite3_changes(Db());
+        S.db->Exec("RELEASE kestrel_select_into");
+    } catch (...) {
+        sqlite3_exec(Db(), "ROLLBACK TO kestrel_select_into; RELEASE kestrel_select_into", nullptr, nullptr, nullptr);
+        throw;
+    }
     // ASE reports the rows copied.
-    Stmt count;
-    const std::string countText = "SELECT count(*) FROM " + table;
-    rc = sqlite3_prepare_v2(Db(), countText.c_str(), -1, &count.s, nullptr);
-    if (rc != SQLITE_OK || sqlite3_step(count.s) != SQLITE_ROW) throw FromSqlite(rc, sqlite3_errmsg(Db()));
-    const int64_t rows = sqlite3_column_int64(count.s, 0);
     S.lastRowCount = rows;
     S.lastError = 0;
     Done(f, S.noCount ? 0 : tds::kDoneCount, rows);

@@ -66,6 +66,19 @@ TEST_F(SandboxTransactSql, SelectIntoCreatesTheTableAndCountsItsRows) {
     const auto back = Client.Run("select * from t2");
     EXPECT_EQ(Names(back.First(CS_ROW_RESULT)), (std::vector<std::string>{"k", "b"}));
     EXPECT_EQ(Row(back.First(CS_ROW_RESULT)), (std::vector<std::optional<std::string>>{"2", "y"}));
+    // Copied columns keep their types, money and numeric their digits.
+    ASSERT_FALSE(Client.Run("create table m (amount money, price numeric(30,4)) "
+                            "insert m values (12.3456, 12345678901234567890.1234)")
+                     .Failed());
+    const auto typed = Client.Run("select amount, price, twice = price * 2 into m2 from m select * from m2 order by price");
+    EXPECT_FALSE(typed.Failed()) << (typed.messages.empty() ? "" : typed.messages.back().text);
+    const CtResult* r = typed.First(CS_ROW_RESULT);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->columns.size(), 3u);
+    EXPECT_EQ(r->columns[0].datatype, CS_MONEY_TYPE);
+    EXPECT_EQ(r->columns[1].datatype, CS_NUMERIC_TYPE);
+    EXPECT_EQ(Row(r), (std::vector<std::optional<std::string>>{"12.3456", "12345678901234567890.1234",
+                                                                 Row(r)[2]}));
     const auto again = Client.Run("select * into t2 from t");
     EXPECT_TRUE(again.Failed());
     EXPECT_TRUE(again.HasMessage(2714));
