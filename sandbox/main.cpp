@@ -57,7 +57,30 @@ void Usage(FILE* out) {
         "                 session is ended (30)\n"
         "  --help         show this text\n"
         "\n"
-        "When ready it prints 'kestrel-sandbox listening on 127.0.0.1:PORT'.\n",
+        "When ready it prints 'kestrel-sandbox listening on 127.0.0.1:PORT'.\n"
+        "\n"
+        "Transact-SQL it runs (SQLite underneath):\n"
+        "  batches of statements with or without ';', select/insert/update/delete,\n"
+        "  create/alter/drop table, view and index, truncate table, print,\n"
+        "  raiserror, use, create/drop database, set options (nocount, rowcount,\n"
+        "  textsize, dateformat, datefirst, chained, noexec, parseonly, ...),\n"
+        "  declare and @variables, select @v = ..., select alias = expr,\n"
+        "  select ... into a new table, identity columns (int or numeric(p,0))\n"
+        "  and @@identity, #tables (the session's own, kept across \"use\", gone\n"
+        "  at logout), if ... else on a condition, begin ... end blocks,\n"
+        "  begin/commit/rollback/save tran, waitfor,\n"
+        "  create procedure and exec (kept as data, by name and by RPC, with\n"
+        "  output parameters and return status), exec ('text'), parameters of\n"
+        "  language commands, the catalog procedures (sp_tables, sp_columns,\n"
+        "  sp_help, sp_who, ...), read-only system tables (sysobjects, syscolumns,\n"
+        "  systypes, sysdatabases, sysusers, syscharsets), exact money and numeric\n"
+        "  values, @@ globals (@@rowcount, @@error, @@trancount, @@identity, ...).\n"
+        "Not supported: cursors, dynamic SQL (prepared statements), while,\n"
+        "  break/continue, goto, triggers, set\n"
+        "  identity_insert (an identity column takes any value given to it),\n"
+        "  text pointers (readtext/writetext), bulk copy, compute,\n"
+        "  logins, users and permissions, locking between sessions beyond\n"
+        "  SQLite's own.\n",
         out);
 }
 

@@ -1,6 +1,7 @@
 #include "sandbox/engine/Executor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -8,12 +9,14 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "sandbox/engine/Identity.h"
 #include "sandbox/engine/Messages.h"
 #include "sandbox/engine/Nesting.h"
 #include "sandbox/engine/Procedures.h"
 #include "sandbox/engine/ResultSet.h"
 #include "sandbox/engine/SystemTables.h"
 #include "sandbox/sql/ExactNumbers.h"
+#include "sandbox/sql/SelectList.h"
 #include "sandbox/sql/Translate.h"
 #include "sandbox/sql/TypeCheck.h"
 #include "sandbox/tds/Wire.h"
@@ -74,19 +77,77 @@ void Executor::RunRpc(const std::string& name, std::vector<CallArg> args) {
     }
 }
 
+namespace {
+
+bool Alone(const sql::Statement& s, std::string_view word) { return s.tokens.size() == 1 && IsWord(s.tokens[0], word); }
+
+// Blocks and if/else inside each other: deeper would only exhaust the stack.
+constexpr int kMaxBlockDepth = 64;
+
+}  // namespace
+
 void Executor::RunStatements(const std::vector<sql::Statement>& stmts, std::string_view source, Frame& f) {
-    for (const sql::Statement& s : stmts) {
-        R.ThrowIfCancelled();
-        try {
-            RunStatement(s, source, f);
-        } catch (const SqlError& e) {
-            // An interrupted SQLite step reports an error; the attention is what happened.
-            if (R.Cancelled()) throw Cancelled{};
-            ReportError(e, s.line, f);
-            if (e.AbortsBatch) break;
-        }
-        if (f.returned) break;
+    // The whole batch's if/else and begin/end are checked before anything runs, as the server parses first.
+    try {
+        for (size_t i = 0; i < stmts.size();) i = RunUnit(stmts, i, source, f, false, 0);
+    } catch (const SqlError& e) {
+        ReportError(e, stmts.empty() ? 1 : stmts.front().line, f);
+        return;
     }
+    for (size_t i = 0; i < stmts.size();) i = RunUnit(stmts, i, source, f, true, 0);
+}
+
+size_t Executor::RunUnit(const std::vector<sql::Statement>& stmts, size_t i, std::string_view source, Frame& f, bool run,
+                         int depth) {
+    const sql::Statement& s = stmts[i];
+    run = run && !f.returned && !f.stopped;
+    if (depth > kMaxBlockDepth) {
+        SqlError e(191, 15, 1,
+                   "Some part of your SQL statement is nested too deeply: more than " + std::to_string(kMaxBlockDepth) +
+                       " levels of if and begin ... end. Rewrite the query or break it up into smaller queries.");
+        e.AbortsBatch = true;
+        throw e;
+    }
+    if (Alone(s, "else") || Alone(s, "end")) throw SyntaxError(s.tokens[0].text);
+    if (IsWord(s.tokens[0], "if")) {
+        if (s.tokens.size() < 2 || i + 1 >= stmts.size()) throw SyntaxError(s.tokens.back().text);
+        bool holds = false;
+        if (run) {
+            try {
+                R.ThrowIfCancelled();
+                const sql::Value v = Evaluate(s.tokens, 1, s.tokens.size(), f);
+                holds = (v.type == sql::VType::Int && v.i != 0) || (v.type == sql::VType::Real && v.d != 0);
+            } catch (const SqlError& e) {
+                if (R.Cancelled()) throw Cancelled{};
+                ReportError(e, s.line, f);
+                if (e.AbortsBatch) f.stopped = true;
+                run = false;
+            }
+        }
+        size_t next = RunUnit(stmts, i + 1, source, f, run && holds, depth + 1);
+        if (next < stmts.size() && Alone(stmts[next], "else")) {
+            if (next + 1 >= stmts.size()) throw SyntaxError("else");
+            next = RunUnit(stmts, next + 1, source, f, run && !holds, depth + 1);
+        }
+        return next;
+    }
+    if (Alone(s, "begin")) {
+        size_t j = i + 1;
+        while (j < stmts.size() && !Alone(stmts[j], "end")) j = RunUnit(stmts, j, source, f, run, depth + 1);
+        if (j >= stmts.size()) throw SyntaxError("begin");
+        return j + 1;
+    }
+    if (!run) return i + 1;
+    R.ThrowIfCancelled();
+    try {
+        RunStatement(s, source, f);
+    } catch (const SqlError& e) {
+        // An interrupted SQLite step reports an error; the attention is what happened.
+        if (R.Cancelled()) throw Cancelled{};
+        ReportError(e, s.line, f);
+        if (e.AbortsBatch) f.stopped = true;
+    }
+    return i + 1;
 }
 
 void Executor::ReportError(const SqlError& e, int line, Frame& f) {
@@ -142,16 +203,25 @@ void Executor::RunStatement(const sql::Statement& s, std::string_view source, Fr
         size_t i = 2;
         return RunSql("DELETE FROM " + Translate(t, i, t.size(), f), f, false);
     }
+    if (IsWord(k, "drop") && second && IsWord(t[1], "database")) return RunDropDatabase(s, f);
     const bool dml = OneOf(k, {"insert", "update", "delete", "replace", "with"});
     std::string text;
     if (OneOf(k, {"create", "alter"})) {
-        sql::CheckColumnTypes(t);
-        const auto marked = sql::MarkExactColumns(t);
+        std::vector<Token> create = t;
+        const auto identity = IsWord(k, "create") && second && IsWord(t[1], "table") ? TakeIdentity(create)
+                                                                                    : std::nullopt;
+        sql::CheckColumnTypes(create);
+        const auto marked = sql::MarkExactColumns(sql::RewriteSelectAliases(create));
         text = Translate(marked, 0, marked.size(), f);
-    } else {
-        text = Translate(t, 0, t.size(), f);
+        RunSql(text, f, false);
+        if (identity) CreateIdentityTrigger(Db(), *identity);
+        return;
     }
-    RunSql(text, f, dml, IsWord(k, "select") ? SelectHints(t, f) : std::vector<ColumnHint>{});
+    std::vector<Token> rewritten = sql::RewriteSelectAliases(t);
+    if (IsWord(k, "insert")) rewritten = ListInsertColumns(Db(), rewritten);
+    if (const auto into = sql::FindSelectInto(rewritten)) return RunSelectInto(rewritten, *into, f);
+    text = Translate(rewritten, 0, rewritten.size(), f);
+    RunSql(text, f, dml, IsWord(k, "select") ? SelectHints(rewritten, f) : std::vector<ColumnHint>{});
 }
 
 void Executor::CompileOnly(const sql::Statement& s, Frame& f) {
@@ -288,6 +358,67 @@ void Executor::RunSql(const std::string& sqlText, Frame& f, bool countChanges, c
     S.lastRowCount = count;
     S.lastError = 0;
     Done(f, countChanges && !S.noCount ? tds::kDoneCount : 0, count);
+}
+
+void Executor::RunSelectInto(const std::vector<Token>& t, size_t into, Frame& f) {
+    size_t i = into + 1;
+    ParseObjectName(t, i);
+    std::string written;  // the new table's name as the batch spells it
+    for (size_t k = into + 1; k < i; ++k) written += t[k].text;
+    const std::string table = Translate(t, into + 1, i, f);
+    std::vector<Token> query(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(into));
+    query.insert(query.end(), t.begin() + static_cast<std::ptrdiff_t>(i), t.end());
+    const std::string select = Translate(query, 0, query.size(), f);
+    // The new table's columns take the select list's names and, where a column is copied as it
+    // stands, its declared type (money and numeric keep their digits); expressions get none.
+    std::string ddl = "create table " + written + " (";
+    {
+        Stmt probe;
+        const int rc = sqlite3_prepare_v2(Db(), select.c_str(), static_cast<int>(select.size()), &probe.s, nullptr);
+        if (rc != SQLITE_OK) throw FromSqlite(rc, sqlite3_errmsg(Db()));
+        for (int c = 0; c < sqlite3_column_count(probe.s); ++c) {
+            const std::string name = sqlite3_column_name(probe.s, c);
+            if (name.find_first_of("[]") != std::string::npos) throw SyntaxError(name);
+            const char* declared = sqlite3_column_decltype(probe.s, c);
+            std::string type = declared ? declared : "";
+            // An exact column is stored as "<name> text[(p, s)]": the type as written is the name and the rest.
+            const size_t marked = type.find(" text");
+            if (marked != std::string::npos && (marked + 5 == type.size() || type[marked + 5] == '('))
+                type.erase(marked, 5);
+            ddl += (c ? ", [" : "[") + name + "] " + type;
+        }
+    }
+    ddl += ")";
+    const auto parsed = sql::SplitBatch(ddl);
+    if (parsed.size() != 1) throw SyntaxError(written);
+    const auto marked = sql::MarkExactColumns(parsed[0].tokens);
+    // Created and filled together, or neither.
+    S.db->Exec("SAVEPOINT kestrel_select_into");
+    int64_t rows = 0;
+    try {
+        const std::string create = Translate(marked, 0, marked.size(), f);
+        char* err = nullptr;
+        if (const int rc = sqlite3_exec(Db(), create.c_str(), nullptr, nullptr, &err); rc != SQLITE_OK) {
+            const std::string message = err ? err : "";
+            sqlite3_free(err);
+            throw FromSqlite(rc, message);
+        }
+        const std::string fill = "INSERT INTO " + table + " " + select;
+        Stmt st;
+        int rc = sqlite3_prepare_v2(Db(), fill.c_str(), static_cast<int>(fill.size()), &st.s, nullptr);
+        if (rc != SQLITE_OK) throw FromSqlite(rc, sqlite3_errmsg(Db()));
+        Bind(st.s, f);
+        if ((rc = sqlite3_step(st.s)) != SQLITE_DONE) throw FromSqlite(rc, sqlite3_errmsg(Db()));
+        rows = sqlite3_changes(Db());
+        S.db->Exec("RELEASE kestrel_select_into");
+    } catch (...) {
+        sqlite3_exec(Db(), "ROLLBACK TO kestrel_select_into; RELEASE kestrel_select_into", nullptr, nullptr, nullptr);
+        throw;
+    }
+    // ASE reports the rows copied.
+    S.lastRowCount = rows;
+    S.lastError = 0;
+    Done(f, S.noCount ? 0 : tds::kDoneCount, rows);
 }
 
 sql::Value Executor::Evaluate(const std::vector<Token>& t, size_t from, size_t to, Frame& f) {
@@ -456,6 +587,13 @@ void Executor::UseDatabase(const std::string& name) {
             db->Handle(), 20000, [](void* reply) -> int { return static_cast<Reply*>(reply)->PollCancel() ? 1 : 0; },
             &R);
         CreateSystemViews(db->Handle(), DatabaseNames(S.settings->dataDir));
+        // #tables live in one in-memory database per session, attached to each database it uses:
+        // they outlive "use" and go with the session's last connection.
+        static std::atomic<uint64_t> sessions{0};
+        if (S.tempUri.empty())
+            S.tempUri = "file:kestrel_tmp_" + std::to_string(S.spid) + "_" + std::to_string(++sessions) +
+                        "?mode=memory&cache=shared";
+        db->Exec("ATTACH " + sql::QuoteString(S.tempUri) + " AS " + sql::kTempSchema);
         S.db = std::move(db);
     } catch (...) {
         S.info = previous;

@@ -39,6 +39,7 @@ struct Frame {
     bool returned = false;
     std::optional<int> returnStatus;
     bool failed = false;
+    bool stopped = false;  // an error that ends the batch
 };
 
 struct CallArg {
@@ -69,6 +70,10 @@ public:
 private:
     void RunStatements(const std::vector<sql::Statement>& stmts, std::string_view source, Frame& f);
     void RunStatement(const sql::Statement& s, std::string_view source, Frame& f);
+    // One statement, if/else or begin ... end block from stmts[i], run when `run` (else only
+    // stepped over); returns the index after it. Throws SqlError for a block left open.
+    size_t RunUnit(const std::vector<sql::Statement>& stmts, size_t i, std::string_view source, Frame& f, bool run,
+                   int depth);
     void ReportError(const SqlError& e, int line, Frame& f);
     void Done(const Frame& f, uint16_t status, int64_t count);
 
@@ -97,6 +102,9 @@ private:
     void RunCreateProcedure(const sql::Statement& s, std::string_view source, Frame& f);
     void RunDropProcedure(const sql::Statement& s, Frame& f);
     void RunCreateDatabase(const sql::Statement& s, Frame& f);
+    void RunDropDatabase(const sql::Statement& s, Frame& f);
+    // "select list into table from ...": `into` is the index of that word.
+    void RunSelectInto(const std::vector<sql::Token>& t, size_t into, Frame& f);
     std::string FormatMessage(const std::vector<sql::Token>& t, size_t from, size_t to, Frame& f);
 
     // Procedures.

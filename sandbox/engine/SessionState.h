@@ -29,6 +29,7 @@ struct SessionState {
     int spid = 0;
     SessionInfo info;
     std::unique_ptr<Database> db;
+    std::string tempUri;  // the in-memory database of the session's #tables
     sql::DateOrder dateOrder = sql::DateOrder::MDY;
     uint32_t textSize = kDefaultTextSize;
     int64_t rowCountLimit = 0;  // set rowcount

@@ -3,6 +3,7 @@
 // create database.
 #include <chrono>
 #include <ctime>
+#include <strings.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -318,7 +319,7 @@ void Executor::RunTransaction(const sql::Statement& s, Frame& f) {
     if (i != t.size()) throw SyntaxError(t[i].text);
     if (S.tranCount > 0 && sqlite3_get_autocommit(Db())) S.tranCount = 0;
     if (IsWord(k, "begin")) {
-        // "begin ... end" blocks are not supported: only "begin [tran]".
+        // A bare "begin" opens a block (run before this); here only "begin tran".
         if (t.size() > 1 && !verbWord) throw SyntaxError(t[1].text);
         if (S.tranCount == 0) S.db->Exec("BEGIN");
         ++S.tranCount;
@@ -378,6 +379,35 @@ void Executor::RunCreateDatabase(const sql::Statement& s, Frame& f) {
     if (::access(path.c_str(), F_OK) == 0)
         throw SqlError(1801, 16, 3, "Database '" + name + "' already exists. Choose a different database name.");
     Database created(path, true, nullptr);
+    S.lastError = 0;
+    Done(f, 0, 0);
+}
+
+}  // namespace sandbox::engine
+
+namespace sandbox::engine {
+
+void Executor::RunDropDatabase(const sql::Statement& s, Frame& f) {
+    if (S.tranCount > 0 && !sqlite3_get_autocommit(Db()))
+        throw SqlError(226, 16, 1, "DROP DATABASE command not allowed within multi-statement transaction.");
+    const auto& t = s.tokens;
+    size_t i = 2;
+    while (i < t.size()) {
+        const std::string name = ParseObjectName(t, i);
+        const std::string path = Database::PathFor(S.settings->dataDir, name);
+        if (!Database::ValidName(name) || ::access(path.c_str(), F_OK) != 0)
+            throw SqlError(3701, 11, 1,
+                           "Cannot drop the database '" + name + "', because it doesn't exist in the system catalogs.");
+        if (strcasecmp(name.c_str(), "master") == 0)
+            throw SqlError(3708, 16, 1, "Cannot drop the database 'master' because it is a system database.");
+        if (name == S.info.dbName)
+            throw SqlError(3702, 16, 1, "Cannot drop the database '" + name + "' because it is currently in use.");
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((path + suffix).c_str());
+        if (i < t.size()) {
+            if (!IsPunct(t[i], ',')) throw SyntaxError(t[i].text);
+            ++i;
+        }
+    }
     S.lastError = 0;
     Done(f, 0, 0);
 }

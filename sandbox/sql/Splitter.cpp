@@ -13,7 +13,7 @@ bool OneOf(const Token& t, std::initializer_list<std::string_view> words) {
 bool StartsStatement(const Token& t) {
     return OneOf(t, {"select", "insert", "update", "delete", "create", "drop", "alter", "set", "use", "print",
                      "raiserror", "exec", "execute", "waitfor", "declare", "return", "begin", "commit", "rollback",
-                     "truncate", "pragma"});
+                     "truncate", "pragma", "if", "else", "end"});
 }
 
 // Words after which a statement keyword belongs to the statement in progress.
@@ -28,6 +28,7 @@ struct Current {
     bool consumeRest = false;
     bool bodySeen = false;      // insert's select/values, with's main statement
     bool updatePending = false;  // an "update" waiting for its "set"
+    int openCases = 0;           // "case" expressions whose "end" is still to come
 };
 
 }  // namespace
@@ -90,6 +91,25 @@ std::vector<Statement> SplitBatch(std::string_view source) {
         if (depth == 0 && t.kind == TokKind::Word) {
             const Token& first = toks.front();
             const Token& prev = toks.back();
+            // A case expression's else and end belong to it; "if [not] exists" to create and drop.
+            if (IsWord(t, "case")) ++cur.openCases;
+            if (cur.openCases > 0 && OneOf(t, {"else", "end"})) {
+                if (IsWord(t, "end")) --cur.openCases;
+                append(t);
+                continue;
+            }
+            if (IsWord(t, "if") && OneOf(first, {"create", "drop"}) && OneOf(prev, {"table", "view", "index", "trigger"})) {
+                append(t);
+                continue;
+            }
+            // "if ..." and "else" and "begin" of a block stand alone: the statement after them starts afresh.
+            if (toks.size() == 1 && OneOf(first, {"else", "begin", "end"}) && StartsStatement(t)) {
+                finish();
+                append(t);
+                if (IsWord(t, "update")) cur.updatePending = true;
+                if (IsWord(t, "case")) ++cur.openCases;
+                continue;
+            }
             // "set nocount on select 1": the on/off closes a set option.
             const bool optionClosed = IsWord(first, "set") && OneOf(prev, {"on", "off"});
             bool boundary = StartsStatement(t) && (optionClosed || !ContinuesAfter(prev)) && !IsPunct(prev, '.');

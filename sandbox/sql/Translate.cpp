@@ -142,6 +142,17 @@ std::string Translate(const std::vector<Token>& t, size_t from, size_t to, const
                     i += 3;
                     continue;
                 }
+                // "#name" is the session's own table, in the temporary schema every connection of the session attaches.
+                if (tok.text[0] == '#' &&
+                    !(i > from && IsPunct(t[i - 1], '.') && !(i > from + 1 && IsPunct(t[i - 2], '.')))) {
+                    out += std::string(kTempSchema) + ".\"" + tok.text + "\"";
+                    continue;
+                }
+                if (IsWord(tok, "tempdb") && i + 3 < to && IsPunct(t[i + 1], '.') && IsPunct(t[i + 2], '.') &&
+                    t[i + 3].kind == TokKind::Word && t[i + 3].text[0] == '#') {
+                    i += 2;  // the word after the dots is mapped on its own
+                    continue;
+                }
                 if (IsWord(tok, "dbo") && i + 1 < to && IsPunct(t[i + 1], '.')) {
                     ++i;  // owner prefix: SQLite would read it as a schema name
                     continue;

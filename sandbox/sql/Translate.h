@@ -16,6 +16,9 @@
 
 namespace sandbox::sql {
 
+// The schema that holds a session's #tables.
+constexpr const char* kTempSchema = "kestrel_tmp";
+
 struct TranslateContext {
     DateOrder dateOrder = DateOrder::MDY;
     bool quotedIdentifiers = false;  // set quoted_identifier on: "x" names a column

@@ -60,6 +60,9 @@ TEST(SandboxSplitter, CutsBatchesAsTransactSqlClientsSendThem) {
         {"select 1 create procedure p as select 1 select 2", {"select 1", "create procedure p as select 1 select 2"}},
         {"SET QUOTED_IDENTIFIER ON\nSET TEXTSIZE 2147483647", {"SET QUOTED_IDENTIFIER ON", "SET TEXTSIZE 2147483647"}},
         {"set identity_insert t on insert into t values (1)", {"set identity_insert t on", "insert into t values (1)"}},
+        {"if @x > 1 print 'y' else begin select 1 end", {"if @x > 1", "print 'y'", "else", "begin", "select 1", "end"}},
+        {"select case when a = 1 then 2 else 3 end from t end", {"select case when a = 1 then 2 else 3 end from t", "end"}},
+        {"drop table if exists t if 1 = 1 print 'x'", {"drop table if exists t", "if 1 = 1", "print 'x'"}},
         {"  ;  ", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(Split(c.batch), c.statements) << c.batch;
