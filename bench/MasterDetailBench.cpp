@@ -18,7 +18,7 @@
 #include <string>
 
 #include "bench/Ratios.h"
-#include "bench/SandboxBare.h"
+#include "bench/SandboxRig.h"
 #include "binding/Ctpublic.h"
 #include "components/SybConnect.h"
 #include "packages/Package.h"
@@ -52,9 +52,6 @@ std::string BareDetailSql(int id) {
            " order by line";
 }
 
-std::unique_ptr<sandbox::testing::TSandboxProcess> Sandbox;
-std::unique_ptr<sandboxbench::TBareClient> Bare;
-std::unique_ptr<SybConnect::TSybConnect> Connection;
 
 void PerMove(benchmark::State& state) { state.SetItemsProcessed(state.iterations()); }
 
@@ -63,7 +60,7 @@ void BareDetail(benchmark::State& state) {
     int id = 0;
     for (auto _ : state) {
         id = id % Masters + 1;
-        if (Bare->ReadAll(BareDetailSql(id)) != DetailRows) state.SkipWithError("wrong row count");
+        if (sandboxbench::Rig().Bare->ReadAll(BareDetailSql(id)) != DetailRows) state.SkipWithError("wrong row count");
     }
     PerMove(state);
 }
@@ -117,61 +114,12 @@ BENCHMARK(DetailReopen)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseReal
 BENCHMARK(MasterMove)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRealTime();
 BENCHMARK(BareDetail)->Name("BareDetailAgain")->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRealTime();
 
-// The binding must find FreeTDS, not the scripted Open Client.
-void SelectFreeTds(char** argv) {
-    const char* path = std::getenv("LD_LIBRARY_PATH");
-    ::setenv("TDSVER", "5.0", 1);
-    if (!path || std::string(path).find("fakeoc") == std::string::npos) return;
-    ::unsetenv("LD_LIBRARY_PATH");
-    ::execv("/proc/self/exe", argv);
-    std::perror("re-executing without the scripted Open Client");
-    std::exit(2);
-}
-
-bool Setup() {
-    sandbox::testing::TSandboxOptions options;
-    options.Sample = false;
-    Sandbox = std::make_unique<sandbox::testing::TSandboxProcess>(options);
-    Bare = std::make_unique<sandboxbench::TBareClient>();
-    if (!Bare->Connect(Sandbox->Address(), "")) return false;
-    if (!Bare->Execute(CreateTables) || !Bare->Execute(FillMaster) || !Bare->Execute(FillDetail)) return false;
-    kestrel::Initialize();
-    if (!Ctpublic::ctDLLLoaded) return false;
-    Connection = std::make_unique<SybConnect::TSybConnect>(nullptr);
-    Connection->SetServerName(Sandbox->Address());
-    Connection->SetUserName("sa");
-    Connection->SetDatabaseName("BENCH");
-    Connection->Connect();
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    SelectFreeTds(argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    int status = 0;
-    try {
-        if (!Setup()) {
-            std::fprintf(stderr, "setting up the sandbox failed\n");
-            status = 2;
-        } else {
-            kestrelbench::TRatioReporter reporter;
-            kestrelbench::RunAll(reporter);
-            reporter.PrintRatios({{"MasterMove / BareDetail", "MasterMove", "BareDetail", 0},
-                                  {"MasterMove / DetailReopen", "MasterMove", "DetailReopen", 0},
-                                  {"DetailReopen / BareDetail", "DetailReopen", "BareDetail", 0},
-                                  {"BareDetailAgain / BareDetail", "BareDetailAgain", "BareDetail", 0}});
-        }
-    } catch (const vcl::Exception& e) {
-        std::fprintf(stderr, "%s\n", e.Message().c_str());
-        status = 2;
-    }
-    Connection.reset();
-    Bare.reset();
-    kestrel::Finalize();
-    Sandbox.reset();
-    benchmark::Shutdown();
-    return status;
+    return sandboxbench::RunSandboxBenchmarks(argc, argv, {CreateTables, FillMaster, FillDetail},
+                                              {{"MasterMove / BareDetail", "MasterMove", "BareDetail", 0},
+                                               {"MasterMove / DetailReopen", "MasterMove", "DetailReopen", 0},
+                                               {"DetailReopen / BareDetail", "DetailReopen", "BareDetail", 0},
+                                               {"BareDetailAgain / BareDetail", "BareDetailAgain", "BareDetail", 0}});
 }

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "bench/Ratios.h"
-#include "bench/SandboxBare.h"
+#include "bench/SandboxRig.h"
 #include "binding/Ctpublic.h"
 #include "components/SybConnect.h"
 #include "packages/Package.h"
@@ -44,9 +44,6 @@ const char* const FillTable =
 
 const char* const Select = "select id, name, created, price, amount, ratio, flag, note from mixed";
 
-std::unique_ptr<sandbox::testing::TSandboxProcess> Sandbox;
-std::unique_ptr<sandboxbench::TBareClient> Bare;
-std::unique_ptr<SybConnect::TSybConnect> Connection;
 
 void Rates(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Rows);
@@ -56,7 +53,7 @@ void Rates(benchmark::State& state) {
 
 // CPU time (user + system) the sandbox process has used so far, in ms.
 double ServerCpuMs() {
-    std::FILE* f = std::fopen(("/proc/" + std::to_string(Sandbox->Pid()) + "/stat").c_str(), "r");
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(sandboxbench::Rig().Sandbox->Pid()) + "/stat").c_str(), "r");
     if (!f) return 0;
     char buf[1024];
     const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
@@ -72,7 +69,7 @@ double ServerCpuMs() {
 void BareFetch(benchmark::State& state) {
     const double cpuBefore = ServerCpuMs();
     for (auto _ : state) {
-        const int64_t n = Bare->ReadAll(Select);
+        const int64_t n = sandboxbench::Rig().Bare->ReadAll(Select);
         if (n != Rows) state.SkipWithError("wrong row count");
     }
     Rates(state);
@@ -103,62 +100,16 @@ BENCHMARK(QueryOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime(
 // between the two bare rows.
 BENCHMARK(BareFetch)->Name("BareFetchAgain")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The binding must find FreeTDS, not the scripted Open Client.
-void SelectFreeTds(char** argv) {
-    const char* path = std::getenv("LD_LIBRARY_PATH");
-    ::setenv("TDSVER", "5.0", 1);
-    if (!path || std::string(path).find("fakeoc") == std::string::npos) return;
-    ::unsetenv("LD_LIBRARY_PATH");
-    ::execv("/proc/self/exe", argv);
-    std::perror("re-executing without the scripted Open Client");
-    std::exit(2);
-}
-
-bool Setup() {
-    sandbox::testing::TSandboxOptions options;
-    options.Sample = false;
-    Sandbox = std::make_unique<sandbox::testing::TSandboxProcess>(options);
-    Bare = std::make_unique<sandboxbench::TBareClient>();
-    if (!Bare->Connect(Sandbox->Address(), "")) return false;
-    if (!Bare->Execute(CreateTable) || !Bare->Execute(FillTable)) return false;
-    kestrel::Initialize();
-    if (!Ctpublic::ctDLLLoaded) return false;
-    Connection = std::make_unique<SybConnect::TSybConnect>(nullptr);
-    Connection->SetServerName(Sandbox->Address());
-    Connection->SetUserName("sa");
-    Connection->SetDatabaseName("BENCH");
-    Connection->Connect();
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    SelectFreeTds(argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    int status = 0;
-    try {
-        if (!Setup()) {
-            std::fprintf(stderr, "setting up the sandbox failed\n");
-            status = 2;
-        } else {
-            kestrelbench::TRatioReporter reporter;
-            kestrelbench::RunAll(reporter);
-            reporter.PrintRatios({{"QueryOpen / BareFetch", "QueryOpen", "BareFetch", 1.10},
-                                  {"QueryOpen / BareFetchAgain", "QueryOpen", "BareFetchAgain", 1.10},
-                                  {"BareFetchAgain / BareFetch", "BareFetchAgain", "BareFetch", 0}});
-            if (const double bare = reporter.Best("BareFetch"); bare > 0)
-                std::printf("sandbox through bare FreeTDS: %.0f rows/s\n", static_cast<double>(Rows) / bare);
-        }
-    } catch (const vcl::Exception& e) {
-        std::fprintf(stderr, "%s\n", e.Message().c_str());
-        status = 2;
-    }
-    Connection.reset();
-    Bare.reset();
-    kestrel::Finalize();
-    Sandbox.reset();
-    benchmark::Shutdown();
-    return status;
+    return sandboxbench::RunSandboxBenchmarks(argc, argv, {CreateTable, FillTable},
+                                              {{"QueryOpen / BareFetch", "QueryOpen", "BareFetch", 1.10},
+                                               {"QueryOpen / BareFetchAgain", "QueryOpen", "BareFetchAgain", 1.10},
+                                               {"BareFetchAgain / BareFetch", "BareFetchAgain", "BareFetch", 0}},
+                                              [](const kestrelbench::TRatioReporter& reporter) {
+                                                  if (const double bare = reporter.Best("BareFetch"); bare > 0)
+                                                      std::printf("sandbox through bare FreeTDS: %.0f rows/s\n",
+                                                                  static_cast<double>(Rows) / bare);
+                                              });
 }
