@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "CtClient.h"
+#include "CtFixture.h"
 #include "WireClient.h"
 #include "sandbox/testing/SandboxProcess.h"
 
@@ -13,17 +13,7 @@ using namespace sandbox::testing;
 
 namespace {
 
-class SandboxClients : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(Client.Connect(Server.Address())) << "login failed";
-        Client.TakeMessages();
-    }
-    CtOutcome Run(const std::string& sql) { return Client.Run(sql); }
-
-    TSandboxProcess Server;
-    CtClient Client;
-};
+class SandboxClients : public CtSandboxTest {};
 
 std::string Value(const CtOutcome& o, size_t row = 0, size_t col = 0) {
     const CtResult* r = o.First(CS_ROW_RESULT);
@@ -67,15 +57,6 @@ bool Contains(const std::vector<uint8_t>& reply, const std::string& what) {
 }
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
-std::vector<uint8_t> LanguageToken(const std::string& sql) {
-    std::vector<uint8_t> p = {0x21};
-    const uint32_t len = static_cast<uint32_t>(sql.size() + 1);
-    for (int k = 0; k < 4; ++k) p.push_back(static_cast<uint8_t>(len >> (8 * k)));
-    p.push_back(0);
-    p.insert(p.end(), sql.begin(), sql.end());
-    return p;
-}
 
 }  // namespace
 

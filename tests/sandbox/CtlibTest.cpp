@@ -2,7 +2,7 @@
 // types and values, messages, SET options, the date-order option and cancel.
 #include <gtest/gtest.h>
 
-#include "CtClient.h"
+#include "CtFixture.h"
 #include "sandbox/testing/SandboxProcess.h"
 #include "vcl/SysUtils.h"
 
@@ -10,17 +10,7 @@ using namespace sandbox::testing;
 
 namespace {
 
-class SandboxCtlib : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(Client.Connect(Server.Address())) << "login failed";
-        Client.TakeMessages();
-    }
-    CtOutcome Run(const std::string& sql) { return Client.Run(sql); }
-
-    TSandboxProcess Server;
-    CtClient Client;
-};
+class SandboxCtlib : public CtSandboxTest {};
 
 const CtResult& Rows(const CtOutcome& o) {
     static const CtResult none;

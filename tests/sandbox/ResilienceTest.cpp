@@ -53,15 +53,6 @@ TSandboxOptions With(std::vector<std::string> args) {
     return o;
 }
 
-std::vector<uint8_t> Language(const std::string& sql) {
-    std::vector<uint8_t> p = {0x21};
-    const uint32_t len = static_cast<uint32_t>(sql.size() + 1);
-    for (int k = 0; k < 4; ++k) p.push_back(static_cast<uint8_t>(len >> (8 * k)));
-    p.push_back(0);
-    p.insert(p.end(), sql.begin(), sql.end());
-    return p;
-}
-
 // A second, well-behaved client gets its answer.
 void ExpectServes(const TSandboxProcess& server) {
     CtClient client;
@@ -154,7 +145,7 @@ TEST(SandboxResilience, AClientThatNeverReadsLosesItsSessionAtTheSendTimeout) {
     WireClient deaf(server.Port());
     ASSERT_TRUE(deaf.Login());
     // A million rows: far more than the socket buffers hold.
-    ASSERT_TRUE(deaf.SendPacket(0x0F, Language("use kestrel_sample select a.n, b.label from many_rows a, many_rows b")));
+    ASSERT_TRUE(deaf.SendPacket(0x0F, LanguageToken("use kestrel_sample select a.n, b.label from many_rows a, many_rows b")));
 
     // Both slots serve again once the deaf client's session is ended.
     bool served = false;
@@ -176,8 +167,8 @@ namespace {
 // A waitfor with a second request already sent behind it.
 void StartWaitWithRequestQueued(WireClient& c) {
     ASSERT_TRUE(c.Login());
-    ASSERT_TRUE(c.SendPacket(0x0F, Language("waitfor delay '00:00:30'")));
-    ASSERT_TRUE(c.SendPacket(0x0F, Language("select 1")));
+    ASSERT_TRUE(c.SendPacket(0x0F, LanguageToken("waitfor delay '00:00:30'")));
+    ASSERT_TRUE(c.SendPacket(0x0F, LanguageToken("select 1")));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
@@ -196,7 +187,7 @@ TEST(SandboxResilience, AWaitForWithARequestQueuedBehindItHonoursAnAttention) {
     EXPECT_EQ(reply[reply.size() - 9], 0xFD);
     EXPECT_EQ(reply[reply.size() - 8] & 0x20, 0x20);  // DONE with ATTN
     // The session goes on.
-    ASSERT_TRUE(c.SendPacket(0x0F, Language("select 2")));
+    ASSERT_TRUE(c.SendPacket(0x0F, LanguageToken("select 2")));
     EXPECT_EQ(c.ReadReply(5000), WireClient::Outcome::Reply);
 }
 
@@ -247,7 +238,7 @@ TEST(SandboxResilience, AFormatOver65535BytesIsSentWideOrRefusedNeverWithAWrappe
         login.insert(login.end(), response.begin(), response.end());
         ASSERT_TRUE(wide.SendPacket(0x02, login));
         ASSERT_EQ(wide.ReadReply(5000), WireClient::Outcome::Reply);
-        ASSERT_TRUE(wide.SendPacket(0x0F, Language(sql)));
+        ASSERT_TRUE(wide.SendPacket(0x0F, LanguageToken(sql)));
         std::vector<uint8_t> reply;
         ASSERT_EQ(wide.ReadReply(10000, &reply), WireClient::Outcome::Reply);
         ASSERT_GT(reply.size(), 5u);
@@ -261,7 +252,7 @@ TEST(SandboxResilience, AFormatOver65535BytesIsSentWideOrRefusedNeverWithAWrappe
         // One that did not gets a clear error, and its session goes on.
         WireClient narrow(server.Port());
         ASSERT_TRUE(narrow.Login());
-        ASSERT_TRUE(narrow.SendPacket(0x0F, Language(sql)));
+        ASSERT_TRUE(narrow.SendPacket(0x0F, LanguageToken(sql)));
         std::vector<uint8_t> reply;
         ASSERT_EQ(narrow.ReadReply(10000, &reply), WireClient::Outcome::Reply);
         ASSERT_GT(reply.size(), 7u);
@@ -269,7 +260,7 @@ TEST(SandboxResilience, AFormatOver65535BytesIsSentWideOrRefusedNeverWithAWrappe
         EXPECT_EQ(U32At(reply, 3), 16003u);
         const std::string text(reply.begin(), reply.end());
         EXPECT_NE(text.find("more than the 65535"), std::string::npos);
-        ASSERT_TRUE(narrow.SendPacket(0x0F, Language("select 2")));
+        ASSERT_TRUE(narrow.SendPacket(0x0F, LanguageToken("select 2")));
         EXPECT_EQ(narrow.ReadReply(5000), WireClient::Outcome::Reply);
     }
     // FreeTDS asks for wide tables and reads the result whole.
@@ -321,7 +312,7 @@ TEST(SandboxResilience, DeepNestingIsRefusedAndLongWorkHonoursAnAttention) {
     // A statement that would run for hours stops at the attention.
     WireClient c(server.Port());
     ASSERT_TRUE(c.Login());
-    ASSERT_TRUE(c.SendPacket(0x0F, Language("use kestrel_sample select count(*) from many_rows a, many_rows b, many_rows c")));
+    ASSERT_TRUE(c.SendPacket(0x0F, LanguageToken("use kestrel_sample select count(*) from many_rows a, many_rows b, many_rows c")));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ExpectServes(server);
     ASSERT_TRUE(c.SendPacket(0x06, {}));

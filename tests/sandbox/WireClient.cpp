@@ -112,4 +112,13 @@ WireClient::Outcome WireClient::ReadReply(int timeoutMs, std::vector<uint8_t>* p
     }
 }
 
+std::vector<uint8_t> LanguageToken(const std::string& sql) {
+    std::vector<uint8_t> p = {0x21};
+    const uint32_t len = static_cast<uint32_t>(sql.size() + 1);
+    for (int k = 0; k < 4; ++k) p.push_back(static_cast<uint8_t>(len >> (8 * k)));
+    p.push_back(0);
+    p.insert(p.end(), sql.begin(), sql.end());
+    return p;
+}
+
 }  // namespace sandbox::testing

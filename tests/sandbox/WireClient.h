@@ -32,5 +32,7 @@ private:
 };
 
 std::vector<uint8_t> LoginRecord(const std::string& user, const std::string& password, const std::string& charset = "");
+// A LANGUAGE token holding sql, to send in a packet of type 0x0F.
+std::vector<uint8_t> LanguageToken(const std::string& sql);
 
 }  // namespace sandbox::testing
