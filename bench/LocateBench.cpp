@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/LibraryChoice.h"
 #include "bench/Ratios.h"
 #include "binding/Ctpublic.h"
 #include "components/SybConnect.h"
@@ -60,22 +61,10 @@ void LocateSequential(benchmark::State& state) { Locate(state, false); }
 BENCHMARK(LocateBinary)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LocateSequential)->Unit(benchmark::kMicrosecond)->Iterations(40);
 
-// The fake must be on the library search path before the binding's dlopen.
-void SelectTheFake(char** argv) {
-    const std::string folder = KESTREL_FAKEOC_DIR;
-    const char* current = std::getenv("LD_LIBRARY_PATH");
-    if (current && std::string(current).find(folder) != std::string::npos) return;
-    const std::string value = current && *current ? folder + ":" + current : folder;
-    ::setenv("LD_LIBRARY_PATH", value.c_str(), 1);
-    ::execv("/proc/self/exe", argv);
-    std::perror("re-executing with the scripted Open Client on LD_LIBRARY_PATH");
-    std::exit(2);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    SelectTheFake(argv);
+    kestrelbench::SelectTheFake(argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     FakeOC::Reset();

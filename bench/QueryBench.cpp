@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/LibraryChoice.h"
 #include "bench/QueryRows.h"
 #include "bench/Ratios.h"
 #include "binding/Ctpublic.h"
@@ -134,23 +135,10 @@ BENCHMARK(BareFetchAllBound)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(QueryOpen)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BareFetchKeep)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The fake must be on the library search path before the binding's dlopen;
-// run paths of the executable do not reliably cover it, the environment does.
-void SelectTheFake(char** argv) {
-    const std::string folder = KESTREL_FAKEOC_DIR;
-    const char* current = std::getenv("LD_LIBRARY_PATH");
-    if (current && std::string(current).find(folder) != std::string::npos) return;
-    const std::string value = current && *current ? folder + ":" + current : folder;
-    ::setenv("LD_LIBRARY_PATH", value.c_str(), 1);
-    ::execv("/proc/self/exe", argv);
-    std::perror("re-executing with the scripted Open Client on LD_LIBRARY_PATH");
-    std::exit(2);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    SelectTheFake(argv);
+    kestrelbench::SelectTheFake(argv);
     benchmark::Initialize(&argc, argv);
     if (argc > 1 && std::strncmp(argv[1], "--rows=", 7) == 0) {
         Rows = std::atoll(argv[1] + 7);

@@ -1,10 +1,8 @@
 #include "bench/SandboxRig.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 
+#include "bench/LibraryChoice.h"
 #include "binding/Ctpublic.h"
 #include "packages/Package.h"
 #include "vcl/SysUtils.h"
@@ -12,17 +10,6 @@
 namespace sandboxbench {
 
 namespace {
-
-// The binding must find FreeTDS, not the scripted Open Client.
-void SelectFreeTds(char** argv) {
-    const char* path = std::getenv("LD_LIBRARY_PATH");
-    ::setenv("TDSVER", "5.0", 1);
-    if (!path || std::string(path).find("fakeoc") == std::string::npos) return;
-    ::unsetenv("LD_LIBRARY_PATH");
-    ::execv("/proc/self/exe", argv);
-    std::perror("re-executing without the scripted Open Client");
-    std::exit(2);
-}
 
 bool Start(const std::vector<std::string>& setupBatches) {
     TSandboxRig& rig = Rig();
@@ -53,7 +40,7 @@ TSandboxRig& Rig() {
 int RunSandboxBenchmarks(int argc, char** argv, const std::vector<std::string>& setupBatches,
                          const std::vector<kestrelbench::TRatio>& ratios,
                          const std::function<void(const kestrelbench::TRatioReporter&)>& extra) {
-    SelectFreeTds(argv);
+    kestrelbench::SelectFreeTds(argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     int status = 0;

@@ -7,6 +7,7 @@
 
 #include "sandbox/sql/Decimal.h"
 #include "sandbox/sql/Translate.h"
+#include "sandbox/sql/TypeCheck.h"
 #include "sandbox/sql/Types.h"
 
 namespace sandbox::sql {
@@ -127,29 +128,7 @@ void RegisterExactNumbers(sqlite3* db) {
 
 std::vector<Token> MarkExactColumns(const std::vector<Token>& stmt) {
     std::vector<Token> t = stmt;
-    if (t.size() < 3 || !IsWord(t[1], "table")) return t;
-    if (IsWord(t[0], "create")) {
-        size_t open = 2;
-        while (open < t.size() && !IsPunct(t[open], '(')) {
-            if (IsWord(t[open], "as")) return t;
-            ++open;
-        }
-        int depth = 0;
-        size_t close = open;
-        for (; close < t.size(); ++close) {
-            if (IsPunct(t[close], '(')) ++depth;
-            if (IsPunct(t[close], ')') && --depth == 0) break;
-        }
-        if (open < t.size()) MarkDefinitions(t, open + 1, close);
-    } else if (IsWord(t[0], "alter")) {
-        for (size_t i = 3; i < t.size(); ++i) {
-            if (!IsWord(t[i], "add")) continue;
-            size_t from = i + 1;
-            if (from < t.size() && IsWord(t[from], "column")) ++from;
-            MarkDefinitions(t, from, t.size());
-            break;
-        }
-    }
+    if (const auto range = ColumnDefinitions(t)) MarkDefinitions(t, range->first, range->second);
     return t;
 }
 

@@ -54,31 +54,36 @@ void CheckConversionType(const std::vector<Token>& t, size_t from, size_t to) {
     if (!name.empty() && !Known(name)) throw SqlError(243, 16, 1, "Type " + name + " is not a defined system type.");
 }
 
-void CheckColumnTypes(const std::vector<Token>& t) {
-    if (t.size() < 3 || !IsWord(t[1], "table")) return;
+std::optional<std::pair<size_t, size_t>> ColumnDefinitions(const std::vector<Token>& t) {
+    if (t.size() < 3 || !IsWord(t[1], "table")) return std::nullopt;
     if (IsWord(t[0], "create")) {
         size_t open = 2;
         while (open < t.size() && !IsPunct(t[open], '(')) {
-            if (IsWord(t[open], "as")) return;  // create table ... as select
+            if (IsWord(t[open], "as")) return std::nullopt;  // create table ... as select
             ++open;
         }
-        if (open == t.size()) return;
+        if (open == t.size()) return std::nullopt;
         int depth = 0;
         size_t close = open;
         for (; close < t.size(); ++close) {
             if (IsPunct(t[close], '(')) ++depth;
             if (IsPunct(t[close], ')') && --depth == 0) break;
         }
-        CheckDefinitions(t, open + 1, close);
-    } else if (IsWord(t[0], "alter")) {
+        return std::pair{open + 1, close};
+    }
+    if (IsWord(t[0], "alter")) {
         for (size_t i = 3; i < t.size(); ++i) {
             if (!IsWord(t[i], "add")) continue;
             size_t from = i + 1;
             if (from < t.size() && IsWord(t[from], "column")) ++from;
-            CheckDefinitions(t, from, t.size());
-            return;
+            return std::pair{from, t.size()};
         }
     }
+    return std::nullopt;
+}
+
+void CheckColumnTypes(const std::vector<Token>& t) {
+    if (const auto range = ColumnDefinitions(t)) CheckDefinitions(t, range->first, range->second);
 }
 
 }  // namespace sandbox::sql
