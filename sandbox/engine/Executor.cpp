@@ -330,6 +330,13 @@ void Executor::Bind(sqlite3_stmt* stmt, Frame& f) {
     const int n = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= n; ++i) {
         const char* name = sqlite3_bind_parameter_name(stmt, i);
+        if (name && name[0] == '?') {
+            // A dynamic statement's numbered placeholder.
+            const long k = std::strtol(name + 1, nullptr, 10);
+            if (k >= 1 && static_cast<size_t>(k) <= f.placeholders.size())
+                sql::BindValue(stmt, i, f.placeholders[static_cast<size_t>(k - 1)]);
+            continue;
+        }
         if (!name || name[0] != '@') continue;  // SQLite's own ? and :x stay NULL
         const auto it = f.vars.find(name);
         if (it == f.vars.end()) throw MustDeclare(name);

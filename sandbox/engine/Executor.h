@@ -15,6 +15,7 @@
 #include "sandbox/sql/Splitter.h"
 #include "sandbox/sql/SqlError.h"
 #include "sandbox/sql/Value.h"
+#include "sandbox/tds/Requests.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -40,6 +41,7 @@ struct Frame {
     std::optional<int> returnStatus;
     bool failed = false;
     bool stopped = false;  // an error that ends the batch
+    std::vector<sql::Value> placeholders;  // the values of ?1, ?2, ... of a dynamic statement
 };
 
 struct CallArg {
@@ -59,6 +61,8 @@ public:
     void RunBatch(std::string_view text, Variables params = {});
     // A procedure called by name (DBRPC).
     void RunRpc(const std::string& name, std::vector<CallArg> args);
+    // A dynamic-SQL request: prepare, execute, deallocate, execute immediate or describe.
+    void RunDynamic(tds::DynamicRequest& req);
 
     // Opens the database of the data folder; throws SqlError 911 when missing.
     void UseDatabase(const std::string& name);
@@ -106,6 +110,17 @@ private:
     // "select list into table from ...": `into` is the index of that word.
     void RunSelectInto(const std::vector<sql::Token>& t, size_t into, Frame& f);
     std::string FormatMessage(const std::vector<sql::Token>& t, size_t from, size_t to, Frame& f);
+
+    // Dynamic SQL.
+    void PrepareDynamic(tds::DynamicRequest& req, Frame& f);
+    void ExecuteDynamic(const PreparedStatement& p, tds::DynamicRequest& req, Frame& f);
+    PreparedStatement& FindPrepared(const std::string& id);
+    void DynamicAck(const std::string& id);
+    void DescribeInput(const PreparedStatement& p);
+    // The columns a prepared select returns, found by running it with its parameters NULL;
+    // nothing for other statements or when that run fails. Throws SqlError when SQLite cannot
+    // compile it.
+    std::optional<std::vector<ColumnInfo>> DescribeOutput(const PreparedStatement& p, Frame& f);
 
     // Procedures.
     void RunExec(const sql::Statement& s, Frame& f);
