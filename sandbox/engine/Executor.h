@@ -41,6 +41,8 @@ struct Frame {
     std::optional<int> returnStatus;
     bool failed = false;
     bool stopped = false;  // an error that ends the batch
+    bool breaking = false;    // a break: the innermost while ends
+    bool continuing = false;  // a continue: the innermost while tests its condition again
     std::vector<sql::Value> placeholders;  // the values of ?1, ?2, ... of a dynamic statement
 };
 
@@ -74,10 +76,13 @@ public:
 private:
     void RunStatements(const std::vector<sql::Statement>& stmts, std::string_view source, Frame& f);
     void RunStatement(const sql::Statement& s, std::string_view source, Frame& f);
-    // One statement, if/else or begin ... end block from stmts[i], run when `run` (else only
-    // stepped over); returns the index after it. Throws SqlError for a block left open.
+    // One statement, if/else, while or begin ... end block from stmts[i], run when `run` (else
+    // only stepped over); returns the index after it. `loops` counts the whiles around it.
+    // Throws SqlError for a block left open, or break/continue outside a while.
     size_t RunUnit(const std::vector<sql::Statement>& stmts, size_t i, std::string_view source, Frame& f, bool run,
-                   int depth);
+                   int depth, int loops = 0);
+    // A condition of if or while: true when it holds. Reports its error and gives nullopt when it fails.
+    std::optional<bool> Condition(const sql::Statement& s, Frame& f);
     void ReportError(const SqlError& e, int line, Frame& f);
     void Done(const Frame& f, uint16_t status, int64_t count);
 
