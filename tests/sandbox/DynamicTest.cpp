@@ -262,6 +262,32 @@ TEST(SandboxDynamicWire, RequestsNoCtLibraryCallSendsAnswerWithServerErrors) {
     }
 }
 
+TEST(SandboxDynamicWire, ASessionHoldsABoundedNumberOfStatements) {
+    TSandboxProcess server;
+    WireClient c(server.Port());
+    ASSERT_TRUE(c.Login());
+    std::vector<uint8_t> reply;
+    for (int k = 0; k < 512; ++k) {
+        const std::string id = "s" + std::to_string(k);
+        reply.clear();
+        ASSERT_TRUE(c.SendPacket(0x0F, DynamicToken(0x01, id, "select ?")));
+        ASSERT_EQ(c.ReadReply(5000, &reply), WireClient::Outcome::Reply);
+        ASSERT_TRUE(Contains(reply, Ack(id))) << id;
+    }
+    reply.clear();
+    ASSERT_TRUE(c.SendPacket(0x0F, DynamicToken(0x01, "one-more", "select ?")));
+    ASSERT_EQ(c.ReadReply(5000, &reply), WireClient::Outcome::Reply);
+    EXPECT_TRUE(Contains(reply, "A session may hold at most 512 prepared statements: deallocate one before preparing "
+                                "'one-more'."));
+    // Deallocating one makes room.
+    ASSERT_TRUE(c.SendPacket(0x0F, DynamicToken(0x04, "s7")));
+    ASSERT_EQ(c.ReadReply(5000), WireClient::Outcome::Reply);
+    reply.clear();
+    ASSERT_TRUE(c.SendPacket(0x0F, DynamicToken(0x01, "one-more", "select ?")));
+    ASSERT_EQ(c.ReadReply(5000, &reply), WireClient::Outcome::Reply);
+    EXPECT_TRUE(Contains(reply, Ack("one-more")));
+}
+
 TEST(SandboxDynamicWire, MalformedTokensEndOnlyTheirConnection) {
     TSandboxProcess server;
     CtClient bystander;
