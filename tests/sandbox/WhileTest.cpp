@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "CtFixture.h"
+#include "sandbox/testing/SandboxProcess.h"
 
 using namespace sandbox::testing;
 
@@ -123,11 +125,24 @@ TEST_F(SandboxWhile, AnEndlessLoopIsCancelledAndOtherSessionsAreServedMeanwhile)
     ASSERT_FALSE(Run("create table shared (n int)").Failed());
     CtClient other;
     ASSERT_TRUE(other.Connect(Server.Address()));
-    for (const char* endless : {"declare @i int select @i = 0 while 1 = 1 select @i = @i + 1",
-                                "while 1 = 1 select 'row'", "while 1 = 1 begin if 1 = 0 break continue end"}) {
+    struct Case {
+        const char* batch;
+        bool answers;  // sends something every turn
+    } cases[] = {
+        {"declare @i int while 1 = 1 select @i = 1", true},
+        {"while 1 = 1 select 'row'", true},
+        {"while 1 = 1 begin if 1 = 0 break continue end", false},
+    };
+    for (const Case& c : cases) {
+        const char* endless = c.batch;
         CS_COMMAND* cmd = Client.NewCommand();
         ct_command(cmd, CS_LANG_CMD, const_cast<char*>(endless), CS_NULLTERM, CS_UNUSED);
         ASSERT_EQ(ct_send(cmd), CS_SUCCEED);
+        if (c.answers) {
+            // What a loop sends reaches the client while it runs, not once it ends.
+            CS_INT type = 0;
+            EXPECT_EQ(ct_results(cmd, &type), CS_SUCCEED) << c.batch;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         // The spinning session holds no lock between its statements.
         const auto served = other.Run("insert shared values (1) select count(*) from shared");
@@ -138,4 +153,49 @@ TEST_F(SandboxWhile, AnEndlessLoopIsCancelledAndOtherSessionsAreServedMeanwhile)
         EXPECT_EQ(Last(Run("select 'after'")), "after") << endless;
     }
     EXPECT_EQ(Last(Run("select count(*) from shared")), "3");
+}
+
+TEST(SandboxWhileSessions, AnEndlessLoopEndsWithItsClientAndWithTheServer) {
+    TSandboxOptions options;
+    options.ExtraArgs = {"--max-connections", "1"};
+    TSandboxProcess server(options);
+    auto startEndless = [](CtClient& c) {
+        CS_COMMAND* cmd = c.NewCommand();
+        ct_command(cmd, CS_LANG_CMD, const_cast<char*>("while 1 = 1 insert spins values (1)"), CS_NULLTERM, CS_UNUSED);
+        return ct_send(cmd) == CS_SUCCEED;
+    };
+    {
+        CtClient quitter;
+        ASSERT_TRUE(quitter.Connect(server.Address()));
+        ASSERT_FALSE(quitter.Run("create table spins (n int)").Failed());
+        ASSERT_TRUE(startEndless(quitter));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }  // closed without waiting for the reply
+    // The only session the server allows, once the one before has ended.
+    auto connect = [&server] {
+        std::unique_ptr<CtClient> c;
+        for (int attempt = 0; attempt < 50 && !c; ++attempt) {
+            c = std::make_unique<CtClient>();
+            if (!c->Connect(server.Address())) {
+                c.reset();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return c;
+    };
+    {
+        const auto next = connect();
+        ASSERT_TRUE(next) << "the spinning session still holds the only connection";
+        // The loop ran, and runs no more.
+        const std::string counted = Last(next->Run("select count(*) from spins"));
+        EXPECT_GT(std::stoi(counted), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(Last(next->Run("select count(*) from spins")), counted);
+    }
+    const auto last = connect();
+    ASSERT_TRUE(last);
+    ASSERT_TRUE(startEndless(*last));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // An orderly stop ends the spinning session too: the server is not killed.
+    EXPECT_TRUE(server.Stop());
 }
