@@ -248,6 +248,10 @@ TEST(SandboxDynamicWire, RequestsNoCtLibraryCallSendsAnswerWithServerErrors) {
         {DynamicToken(0x01, "", "select 1"), {"A dynamic SQL statement needs an id to be prepared under."}, {}},
         {DynamicToken(0x10, "s1"), {"The sandbox does not support dynamic SQL requests of type 0x10."}, {}},
         {DynamicToken(0x08, "imm", "create proc imm as select 'immediate-' || 'result'"), {Ack("imm"), "immediate-result"}, {}},
+        // Descriptions asked for by token: the markers as a parameter format, the columns as a row format.
+        {DynamicToken(0x01, "s3", "select ? as labelled"), {Ack("s3"), "\xEC"}, {}},
+        {DynamicToken(0x40, "s3"), {Ack("s3"), "\xEC"}, {"labelled"}},
+        {DynamicToken(0x80, "s3"), {Ack("s3"), "\xEE", "labelled"}, {"\xEC"}},
         {DynamicToken(0x04, "s1"), {Ack("s1")}, {}},
         {DynamicToken(0x02, "s1"), {"Dynamic SQL statement 's1' is not prepared on this session."}, {"bare-text"}},
     };
