@@ -73,6 +73,10 @@ TEST_F(SandboxWhile, LoopsRunUntilTheirConditionFailsOrTheyBreak) {
         EXPECT_FALSE(o.Failed()) << c.batch << "\n" << Texts(o);
         EXPECT_EQ(Last(o), c.result) << c.batch;
     }
+    // Under noexec a loop is compiled, not run: it cannot spin on a condition nothing changes.
+    const auto compiled = Run("set noexec on while 1 = 1 insert t values (1) set noexec off select count(*) from t");
+    EXPECT_FALSE(compiled.Failed()) << Texts(compiled);
+    EXPECT_EQ(Last(compiled), "105");
 }
 
 TEST_F(SandboxWhile, ProceduresLoopWithTheirOwnBreakAndContinue) {
