@@ -98,13 +98,13 @@ void Executor::RunStatements(const std::vector<sql::Statement>& stmts, std::stri
 }
 
 size_t Executor::RunUnit(const std::vector<sql::Statement>& stmts, size_t i, std::string_view source, Frame& f, bool run,
-                         int depth) {
+                         int depth, int loops) {
     const sql::Statement& s = stmts[i];
-    run = run && !f.returned && !f.stopped;
+    run = run && !f.returned && !f.stopped && !f.breaking && !f.continuing;
     if (depth > kMaxBlockDepth) {
         SqlError e(191, 15, 1,
                    "Some part of your SQL statement is nested too deeply: more than " + std::to_string(kMaxBlockDepth) +
-                       " levels of if and begin ... end. Rewrite the query or break it up into smaller queries.");
+                       " levels of if, while and begin ... end. Rewrite the query or break it up into smaller queries.");
         e.AbortsBatch = true;
         throw e;
     }
@@ -113,27 +113,58 @@ size_t Executor::RunUnit(const std::vector<sql::Statement>& stmts, size_t i, std
         if (s.tokens.size() < 2 || i + 1 >= stmts.size()) throw SyntaxError(s.tokens.back().text);
         bool holds = false;
         if (run) {
-            try {
-                R.ThrowIfCancelled();
-                const sql::Value v = Evaluate(s.tokens, 1, s.tokens.size(), f);
-                holds = (v.type == sql::VType::Int && v.i != 0) || (v.type == sql::VType::Real && v.d != 0);
-            } catch (const SqlError& e) {
-                if (R.Cancelled()) throw Cancelled{};
-                ReportError(e, s.line, f);
-                if (e.AbortsBatch) f.stopped = true;
-                run = false;
-            }
+            const auto c = Condition(s, f);
+            holds = c.value_or(false);
+            run = c.has_value();
         }
-        size_t next = RunUnit(stmts, i + 1, source, f, run && holds, depth + 1);
+        size_t next = RunUnit(stmts, i + 1, source, f, run && holds, depth + 1, loops);
         if (next < stmts.size() && Alone(stmts[next], "else")) {
             if (next + 1 >= stmts.size()) throw SyntaxError("else");
-            next = RunUnit(stmts, next + 1, source, f, run && !holds, depth + 1);
+            next = RunUnit(stmts, next + 1, source, f, run && !holds, depth + 1, loops);
         }
         return next;
     }
+    if (IsWord(s.tokens[0], "while")) {
+        if (s.tokens.size() < 2 || i + 1 >= stmts.size()) throw SyntaxError(s.tokens.back().text);
+        // Where the loop ends, and its body checked, before it runs.
+        const size_t next = RunUnit(stmts, i + 1, source, f, false, depth + 1, loops + 1);
+        if (run && (S.noExec || S.parseOnly)) {
+            // Nothing runs, so the condition would never change: the body is compiled once.
+            RunUnit(stmts, i + 1, source, f, true, depth + 1, loops + 1);
+            f.breaking = f.continuing = false;
+            return next;
+        }
+        while (run) {
+            // Every turn looks for an attention and sends what is ready, so that an endless
+            // loop can be cancelled, ends with its client and never piles up its reply.
+            R.Checkpoint();
+            R.ThrowIfCancelled();
+            const auto c = Condition(s, f);
+            if (!c || !*c) break;
+            RunUnit(stmts, i + 1, source, f, true, depth + 1, loops + 1);
+            f.continuing = false;
+            if (f.breaking) {
+                f.breaking = false;
+                break;
+            }
+            if (f.returned || f.stopped) break;
+        }
+        return next;
+    }
+    if (Alone(s, "break") || Alone(s, "continue")) {
+        if (loops == 0) {
+            SqlError e(IsWord(s.tokens[0], "break") ? 135 : 136, 15, 1,
+                       "Cannot use a " + std::string(IsWord(s.tokens[0], "break") ? "BREAK" : "CONTINUE") +
+                           " statement outside the scope of a WHILE statement.");
+            e.AbortsBatch = true;
+            throw e;
+        }
+        if (run) (IsWord(s.tokens[0], "break") ? f.breaking : f.continuing) = true;
+        return i + 1;
+    }
     if (Alone(s, "begin")) {
         size_t j = i + 1;
-        while (j < stmts.size() && !Alone(stmts[j], "end")) j = RunUnit(stmts, j, source, f, run, depth + 1);
+        while (j < stmts.size() && !Alone(stmts[j], "end")) j = RunUnit(stmts, j, source, f, run, depth + 1, loops);
         if (j >= stmts.size()) throw SyntaxError("begin");
         return j + 1;
     }
@@ -148,6 +179,19 @@ size_t Executor::RunUnit(const std::vector<sql::Statement>& stmts, size_t i, std
         if (e.AbortsBatch) f.stopped = true;
     }
     return i + 1;
+}
+
+std::optional<bool> Executor::Condition(const sql::Statement& s, Frame& f) {
+    try {
+        R.ThrowIfCancelled();
+        const sql::Value v = Evaluate(s.tokens, 1, s.tokens.size(), f);
+        return (v.type == sql::VType::Int && v.i != 0) || (v.type == sql::VType::Real && v.d != 0);
+    } catch (const SqlError& e) {
+        if (R.Cancelled()) throw Cancelled{};
+        ReportError(e, s.line, f);
+        if (e.AbortsBatch) f.stopped = true;
+        return std::nullopt;
+    }
 }
 
 void Executor::ReportError(const SqlError& e, int line, Frame& f) {
@@ -330,6 +374,13 @@ void Executor::Bind(sqlite3_stmt* stmt, Frame& f) {
     const int n = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= n; ++i) {
         const char* name = sqlite3_bind_parameter_name(stmt, i);
+        if (name && name[0] == '?') {
+            // A dynamic statement's numbered placeholder.
+            const long k = std::strtol(name + 1, nullptr, 10);
+            if (k >= 1 && static_cast<size_t>(k) <= f.placeholders.size())
+                sql::BindValue(stmt, i, f.placeholders[static_cast<size_t>(k - 1)]);
+            continue;
+        }
         if (!name || name[0] != '@') continue;  // SQLite's own ? and :x stay NULL
         const auto it = f.vars.find(name);
         if (it == f.vars.end()) throw MustDeclare(name);

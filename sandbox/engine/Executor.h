@@ -15,6 +15,7 @@
 #include "sandbox/sql/Splitter.h"
 #include "sandbox/sql/SqlError.h"
 #include "sandbox/sql/Value.h"
+#include "sandbox/tds/Requests.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -40,6 +41,9 @@ struct Frame {
     std::optional<int> returnStatus;
     bool failed = false;
     bool stopped = false;  // an error that ends the batch
+    bool breaking = false;    // a break: the innermost while ends
+    bool continuing = false;  // a continue: the innermost while tests its condition again
+    std::vector<sql::Value> placeholders;  // the values of ?1, ?2, ... of a dynamic statement
 };
 
 struct CallArg {
@@ -59,6 +63,8 @@ public:
     void RunBatch(std::string_view text, Variables params = {});
     // A procedure called by name (DBRPC).
     void RunRpc(const std::string& name, std::vector<CallArg> args);
+    // A dynamic-SQL request: prepare, execute, deallocate, execute immediate or describe.
+    void RunDynamic(tds::DynamicRequest& req);
 
     // Opens the database of the data folder; throws SqlError 911 when missing.
     void UseDatabase(const std::string& name);
@@ -70,10 +76,13 @@ public:
 private:
     void RunStatements(const std::vector<sql::Statement>& stmts, std::string_view source, Frame& f);
     void RunStatement(const sql::Statement& s, std::string_view source, Frame& f);
-    // One statement, if/else or begin ... end block from stmts[i], run when `run` (else only
-    // stepped over); returns the index after it. Throws SqlError for a block left open.
+    // One statement, if/else, while or begin ... end block from stmts[i], run when `run` (else
+    // only stepped over); returns the index after it. `loops` counts the whiles around it.
+    // Throws SqlError for a block left open, or break/continue outside a while.
     size_t RunUnit(const std::vector<sql::Statement>& stmts, size_t i, std::string_view source, Frame& f, bool run,
-                   int depth);
+                   int depth, int loops = 0);
+    // A condition of if or while: true when it holds. Reports its error and gives nullopt when it fails.
+    std::optional<bool> Condition(const sql::Statement& s, Frame& f);
     void ReportError(const SqlError& e, int line, Frame& f);
     void Done(const Frame& f, uint16_t status, int64_t count);
 
@@ -106,6 +115,17 @@ private:
     // "select list into table from ...": `into` is the index of that word.
     void RunSelectInto(const std::vector<sql::Token>& t, size_t into, Frame& f);
     std::string FormatMessage(const std::vector<sql::Token>& t, size_t from, size_t to, Frame& f);
+
+    // Dynamic SQL.
+    void PrepareDynamic(tds::DynamicRequest& req, Frame& f);
+    void ExecuteDynamic(const PreparedStatement& p, tds::DynamicRequest& req, Frame& f);
+    PreparedStatement& FindPrepared(const std::string& id);
+    void DynamicAck(const std::string& id);
+    void DescribeInput(const PreparedStatement& p);
+    // The columns a prepared select returns, found by running it with its parameters NULL;
+    // nothing for other statements or when that run fails. Throws SqlError when SQLite cannot
+    // compile it.
+    std::optional<std::vector<ColumnInfo>> DescribeOutput(const PreparedStatement& p, Frame& f);
 
     // Procedures.
     void RunExec(const sql::Statement& s, Frame& f);

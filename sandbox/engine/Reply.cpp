@@ -60,11 +60,11 @@ void Reply::EnvChange(uint8_t type, const std::string& now, const std::string& b
     PutName8(b, before);
 }
 
-void Reply::Format(const std::vector<ColumnInfo>& columns, const EncodeContext& ctx, bool params) {
+void Reply::Format(const std::vector<ColumnInfo>& columns, const EncodeContext& ctx, bool params, bool output) {
     Buffer& b = Token();
     const size_t mark = b.size();
     auto status = [&](const ColumnInfo& c) {
-        return static_cast<uint8_t>((params ? kParamReturn : 0) | (c.type.nullable ? kColNullable : 0));
+        return static_cast<uint8_t>((params && output ? kParamReturn : 0) | (c.type.nullable ? kColNullable : 0));
     };
     PutU8(b, params ? kTokParamFmt : kTokRowFmt);
     PutU16(b, 0);
@@ -108,9 +108,13 @@ void Reply::Format(const std::vector<ColumnInfo>& columns, const EncodeContext& 
     PatchU32(b, mark + 1, static_cast<uint32_t>(b.size() - mark - 5));
 }
 
-void Reply::RowFormat(const std::vector<ColumnInfo>& columns, const EncodeContext& ctx) { Format(columns, ctx, false); }
+void Reply::RowFormat(const std::vector<ColumnInfo>& columns, const EncodeContext& ctx) {
+    Format(columns, ctx, false, false);
+}
 
-void Reply::ParamFormat(const std::vector<ColumnInfo>& params, const EncodeContext& ctx) { Format(params, ctx, true); }
+void Reply::ParamFormat(const std::vector<ColumnInfo>& params, const EncodeContext& ctx, bool output) {
+    Format(params, ctx, true, output);
+}
 
 void Reply::ReturnStatus(int32_t status) {
     Buffer& b = Token();

@@ -45,7 +45,8 @@ public:
     // Formats over 65535 bytes go in the wide tokens when WideFormats, else
     // raise SqlError 16003 with nothing written.
     void RowFormat(const std::vector<ColumnInfo>& columns, const tds::EncodeContext& ctx);
-    void ParamFormat(const std::vector<ColumnInfo>& params, const tds::EncodeContext& ctx);
+    // Output parameters, or (output false) the input parameters a statement takes.
+    void ParamFormat(const std::vector<ColumnInfo>& params, const tds::EncodeContext& ctx, bool output = true);
     void ReturnStatus(int32_t status);
 
     // Sends the packets that are full and looks for an attention.
@@ -71,7 +72,7 @@ public:
     bool WideFormats = false;      // the client asked for wide tables at login
 
 private:
-    void Format(const std::vector<ColumnInfo>& columns, const tds::EncodeContext& ctx, bool params);
+    void Format(const std::vector<ColumnInfo>& columns, const tds::EncodeContext& ctx, bool params, bool output);
     void FlushFull();
     void WritePending(bool more);
 

@@ -28,9 +28,10 @@ bool HasBit(const std::string& block, int n) {
 }
 
 // Capabilities the sandbox does not take from the client: bulk copy, cursors,
-// dynamic SQL, and parameter types outside the classic set.
+// and parameter types outside the classic set. Dynamic SQL it takes, with the
+// statement of a prepare in a "create proc" or bare.
 void ClearUnsupported(std::string& request) {
-    static const int kBits[] = {5, 6, 7, 33, 34, 35, 36, 37, 38, 48, 61, 62, 63, 64, 71, 72, 93, 94};
+    static const int kBits[] = {5, 6, 33, 34, 35, 36, 37, 38, 61, 62, 63, 64, 71, 72, 93, 94};
     const size_t len = request.size();
     for (int n : kBits) {
         const size_t byte = static_cast<size_t>(n / 8);
@@ -199,6 +200,12 @@ void Session::Serve() {
                 case kTokLanguage: HandleLanguage(r); break;
                 case kTokDbRpc: HandleRpc(r); break;
                 case kTokOptionCmd: HandleOption(r); break;
+                case kTokDynamic:
+                case kTokDynamic2: {
+                    DynamicRequest req = ReadDynamic(r, token == kTokDynamic2);
+                    FExec.RunDynamic(req);
+                    break;
+                }
                 case kTokLogout:
                     FReply.Finish();
                     return;

@@ -1,5 +1,6 @@
 // One client connection from login to logout: checks the login, answers
-// language commands, RPCs, option commands, attentions and the logout. A
+// language commands, RPCs, dynamic SQL, option commands, attentions and the
+// logout. A
 // malformed message ends the connection with its reason on stderr; nothing a
 // client sends can end the server.
 #pragma once

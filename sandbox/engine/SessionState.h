@@ -1,12 +1,15 @@
 // What one client session carries between requests: its database, its SET
-// options and the values behind @@rowcount, @@error and @@trancount.
+// options, its prepared statements and the values behind @@rowcount, @@error
+// and @@trancount.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "sandbox/engine/Database.h"
+#include "sandbox/engine/Dynamic.h"
 #include "sandbox/sql/DateTime.h"
 #include "sandbox/tds/Encode.h"
 
@@ -48,6 +51,7 @@ struct SessionState {
     int64_t lastRowCount = 0;
     int lastError = 0;
     int tranCount = 0;
+    std::map<std::string, PreparedStatement> prepared;  // by id, case as sent
 
     tds::EncodeContext Encode() const { return tds::EncodeContext{dateOrder, textSize}; }
 };

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "sandbox/engine/Dynamic.h"
 #include "sandbox/engine/LanguageParams.h"
 #include "sandbox/net/PacketIO.h"
 #include "sandbox/sql/Splitter.h"
@@ -11,6 +12,7 @@
 #include "sandbox/tds/Decode.h"
 #include "sandbox/tds/Login.h"
 #include "sandbox/tds/Requests.h"
+#include "sandbox/tds/Wire.h"
 
 namespace sandbox::fuzz {
 
@@ -83,6 +85,28 @@ bool Language(const uint8_t* data, size_t size) {
     return true;
 }
 
+bool Dynamic(const uint8_t* data, size_t size) {
+    tds::Reader r(data, size);
+    tds::DynamicRequest req;
+    try {
+        const uint8_t token = r.U8();
+        if (token != tds::kTokDynamic && token != tds::kTokDynamic2) return false;
+        req = tds::ReadDynamic(r, token == tds::kTokDynamic2);
+    } catch (const tds::ProtocolError&) {
+        return false;
+    }
+    // What a session does with a statement before it keeps or runs it; SQL
+    // errors are answers to the client.
+    try {
+        const engine::PreparedStatement p = engine::ParseDynamic(engine::DynamicStatementText(req.text, req.id));
+        sql::TranslateContext ctx;
+        ctx.global = [](const std::string&) { return std::string("NULL"); };
+        for (const sql::Statement& s : p.statements) (void)sql::Translate(s.tokens, ctx);
+    } catch (const SqlError&) {
+    }
+    return true;
+}
+
 bool Packets(const uint8_t* data, size_t size) {
     if (size > kMaxStream) return false;
     SocketPair p;
@@ -112,6 +136,7 @@ bool Packets(const uint8_t* data, size_t size) {
 const std::vector<Target>& Targets() {
     static const std::vector<Target> all = {
         {"login", Login}, {"params", Params}, {"rpc", Rpc}, {"language", Language}, {"packets", Packets},
+        {"dynamic", Dynamic},
     };
     return all;
 }

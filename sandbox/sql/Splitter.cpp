@@ -13,7 +13,7 @@ bool OneOf(const Token& t, std::initializer_list<std::string_view> words) {
 bool StartsStatement(const Token& t) {
     return OneOf(t, {"select", "insert", "update", "delete", "create", "drop", "alter", "set", "use", "print",
                      "raiserror", "exec", "execute", "waitfor", "declare", "return", "begin", "commit", "rollback",
-                     "truncate", "pragma", "if", "else", "end"});
+                     "truncate", "pragma", "if", "else", "end", "while", "break", "continue"});
 }
 
 // Words after which a statement keyword belongs to the statement in progress.
@@ -102,8 +102,8 @@ std::vector<Statement> SplitBatch(std::string_view source) {
                 append(t);
                 continue;
             }
-            // "if ..." and "else" and "begin" of a block stand alone: the statement after them starts afresh.
-            if (toks.size() == 1 && OneOf(first, {"else", "begin", "end"}) && StartsStatement(t)) {
+            // "if ...", "else", "begin", "break" and "continue" stand alone: the statement after them starts afresh.
+            if (toks.size() == 1 && OneOf(first, {"else", "begin", "end", "break", "continue"}) && StartsStatement(t)) {
                 finish();
                 append(t);
                 if (IsWord(t, "update")) cur.updatePending = true;

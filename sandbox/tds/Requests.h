@@ -21,9 +21,18 @@ struct RpcRequest {
     std::vector<ClientParam> params;
 };
 
-// Both read from just after the token byte and throw ProtocolError on anything
+// A DYNAMIC (or wide DYNAMIC2) token: one dynamic-SQL request.
+struct DynamicRequest {
+    uint8_t type = 0;  // kDynPrepare, kDynExec, ...
+    std::string id;
+    std::string text;  // the statement of a prepare or execute immediate, as sent
+    std::vector<ClientParam> params;
+};
+
+// All read from just after the token byte and throw ProtocolError on anything
 // malformed.
 LanguageRequest ReadLanguage(Reader& r);
 RpcRequest ReadRpc(Reader& r);
+DynamicRequest ReadDynamic(Reader& r, bool wide);
 
 }  // namespace sandbox::tds

@@ -22,6 +22,7 @@ constexpr uint8_t kTokParamFmt2 = 0x20;
 constexpr uint8_t kTokLogout = 0x71;
 constexpr uint8_t kTokReturnStatus = 0x79;
 constexpr uint8_t kTokOptionCmd = 0xA6;
+constexpr uint8_t kTokDynamic2 = 0xA3;  // DYNAMIC with 32-bit lengths
 constexpr uint8_t kTokLoginAck = 0xAD;
 constexpr uint8_t kTokRow = 0xD1;
 constexpr uint8_t kTokParams = 0xD7;
@@ -29,12 +30,23 @@ constexpr uint8_t kTokCapability = 0xE2;
 constexpr uint8_t kTokEnvChange = 0xE3;
 constexpr uint8_t kTokEed = 0xE5;
 constexpr uint8_t kTokDbRpc = 0xE6;
+constexpr uint8_t kTokDynamic = 0xE7;
 constexpr uint8_t kTokParamFmt = 0xEC;
 constexpr uint8_t kTokRowFmt = 0xEE;
 constexpr uint8_t kTokRowFmt2 = 0x61;  // 32-bit length, for formats over 65535 bytes
 constexpr uint8_t kTokDone = 0xFD;
 constexpr uint8_t kTokDoneProc = 0xFE;
 constexpr uint8_t kTokDoneInProc = 0xFF;
+
+// DYNAMIC token: request types (one per token) and status bits.
+constexpr uint8_t kDynPrepare = 0x01;
+constexpr uint8_t kDynExec = 0x02;
+constexpr uint8_t kDynDealloc = 0x04;
+constexpr uint8_t kDynExecImmed = 0x08;
+constexpr uint8_t kDynAck = 0x20;
+constexpr uint8_t kDynDescIn = 0x40;
+constexpr uint8_t kDynDescOut = 0x80;
+constexpr uint8_t kDynHasArgs = 0x01;  // PARAMFMT and PARAMS follow the token
 
 // DONE status bits.
 constexpr uint16_t kDoneMore = 0x0001;

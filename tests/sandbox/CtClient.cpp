@@ -153,6 +153,19 @@ CtOutcome CtClient::Language(const std::string& sql, const std::vector<CtParam>&
     return SendWithParams(cmd, params);
 }
 
+CtOutcome CtClient::Dynamic(CS_INT type, const std::string& id, const std::string& text,
+                            const std::vector<CtParam>& params) {
+    CS_COMMAND* cmd = NewCommand();
+    const bool hasText = type == CS_PREPARE;
+    if (ct_dynamic(cmd, type, const_cast<char*>(id.c_str()), CS_NULLTERM, hasText ? const_cast<char*>(text.c_str()) : nullptr,
+                   hasText ? CS_NULLTERM : CS_UNUSED) != CS_SUCCEED) {
+        CtOutcome out;
+        out.sendRc = CS_FAIL;
+        return out;
+    }
+    return SendWithParams(cmd, params);
+}
+
 CtOutcome CtClient::SendWithParams(CS_COMMAND* cmd, const std::vector<CtParam>& params) {
     std::vector<CS_INT> ints;
     ints.reserve(params.size());
@@ -166,10 +179,10 @@ CtOutcome CtClient::SendWithParams(CS_COMMAND* cmd, const std::vector<CtParam>& 
         ints.push_back(p.intValue);
         if (p.type == CS_CHAR_TYPE) {
             f.maxlength = 255;
-            ct_param(cmd, &f, const_cast<char*>(p.text.c_str()), static_cast<CS_INT>(p.text.size()), 0);
+            ct_param(cmd, &f, const_cast<char*>(p.text.c_str()), static_cast<CS_INT>(p.text.size()), p.null ? -1 : 0);
         } else {
             f.maxlength = 4;
-            ct_param(cmd, &f, &ints.back(), 4, 0);
+            ct_param(cmd, &f, &ints.back(), 4, p.null ? -1 : 0);
         }
     }
     const CS_RETCODE rc = ct_send(cmd);

@@ -51,6 +51,7 @@ struct CtParam {
     CS_INT intValue = 0;
     std::string text;
     bool output = false;
+    bool null = false;
 };
 
 class CtClient {
@@ -65,6 +66,11 @@ public:
     CtOutcome Rpc(const std::string& proc, const std::vector<CtParam>& params);
     // A language command with parameters (unnamed when their names are empty).
     CtOutcome Language(const std::string& sql, const std::vector<CtParam>& params);
+    // ct_dynamic of `type` (CS_PREPARE with `text`, CS_EXECUTE with `params`,
+    // CS_DEALLOC), sent and drained. sendRc is CS_FAIL when CT-Library refuses
+    // the request itself.
+    CtOutcome Dynamic(CS_INT type, const std::string& id, const std::string& text = "",
+                      const std::vector<CtParam>& params = {});
     std::vector<CtMessage> TakeMessages();
     CS_CONNECTION* Connection() const { return FCon; }
     CS_COMMAND* NewCommand();

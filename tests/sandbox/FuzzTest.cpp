@@ -106,7 +106,7 @@ TEST(SandboxFuzz, UnknownTokenGetsAnErrorReplyAndTheSessionGoesOn) {
     TSandboxProcess server;
     WireClient c(server.Port());
     ASSERT_TRUE(c.Login());
-    ASSERT_TRUE(c.SendPacket(0x0F, {0xE7, 0x00, 0x00}));  // a dynamic-SQL token the sandbox does not do
+    ASSERT_TRUE(c.SendPacket(0x0F, {0x86, 0x00, 0x00}));  // a cursor token the sandbox does not do
     std::vector<uint8_t> reply;
     ASSERT_EQ(c.ReadReply(5000, &reply), WireClient::Outcome::Reply);
     ASSERT_GE(reply.size(), 9u);
