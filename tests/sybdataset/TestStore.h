@@ -72,6 +72,7 @@ public:
     using TSybDataSet::InternalAddRecord;
     using TSybDataSet::TFieldList;
     using TSybDataSet::_InternalBinarySearch;
+    using TSybDataSet::_InternalCompareRecords;
     using TSybDataSet::_InternalQuickSort;
     using TSybDataSet::_InternalSequentialSearch;
     using TSybDataSet::_InternalSortCompareRecords;
