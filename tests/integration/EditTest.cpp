@@ -97,8 +97,8 @@ TEST_F(EditTest, TextColumnEditedThenCancelledOrPosted) {
     q->Post();
     EXPECT_EQ(text->AsString(), "replaced");
     q->Close();
-    q->Open(); // nothing went to the server
-    EXPECT_EQ(text->AsString(), "some text");
+    q->Open(); // nothing went to the server (the fields are new ones)
+    EXPECT_EQ(q->FieldByName("c_text")->AsString(), "some text");
 }
 
 } // namespace
