@@ -1,8 +1,8 @@
 // Sorting and searching a million records, against bare loops in the same run:
 // SortOn against std::sort of the same record pointers with the same
 // comparison (by an integer and by a text field), a binary key search against
-// a sequential one, and Resort of one posted record. The ratios are printed
-// at the end.
+// a sequential one, and a post under AutoSort against one linear scan of the
+// same records. The ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -89,19 +89,50 @@ void Search(benchmark::State& state, bool binary) {
 void BinarySearch(benchmark::State& state) { Search(state, true); }
 void SequentialSearch(benchmark::State& state) { Search(state, false); }
 
-// One record's key changes from the smallest to the largest and back: each
-// Resort moves it across the whole list (the worst case, one linear scan).
-void ResortOnePost(benchmark::State& state) {
+// A real post under AutoSort: Edit, the sort field set, Post. The key goes
+// from the smallest to the largest and back, so each post moves the record
+// across the whole list (the worst case: one linear scan and one move of the
+// list's entries). The posted record stays current, so the next iteration
+// edits it again from the other end.
+void PostUnderAutoSort(benchmark::State& state) {
     TTestStore& s = Store();
     s.SetSortFieldNames("ID");
+    s.SetAutoSort(true);
+    s.First();
+    TField* id = s.FieldByName("ID");
+    const int original = id->AsInteger();
     bool toEnd = true;
     for (auto _ : state) {
-        const int position = toEnd ? 0 : Records - 1;
-        s.PutInt(s.FRecords[static_cast<size_t>(position)], 1, toEnd ? Records : -1);
-        s.Resort(position);
+        s.Edit();
+        id->SetAsInteger(toEnd ? Records : -1);
+        s.Post();
         toEnd = !toEnd;
     }
+    if (s.CurrentIndex() != (toEnd ? 0 : Records - 1)) state.SkipWithError("the record did not move");
+    // The searches look for every key of 0..Records-1.
+    s.Edit();
+    id->SetAsInteger(original);
+    s.Post();
+    s.SetAutoSort(false);
     s.SetSortFieldNames("");
+}
+
+// The bare side: one pass over the same sorted records with the store's own
+// record comparison against one key, the comparison the post's scan makes.
+void LinearScan(benchmark::State& state) {
+    TTestStore& s = Store();
+    s.SortOn("ID", 0);
+    TTestStore::TFieldList fields;
+    s.BuildFieldList(fields, "ID");
+    TRecordBuffer key = s.Alloc();
+    s.InternalInitRecord(key);
+    s.PutInt(key, 1, Records);
+    for (auto _ : state) {
+        int below = 0;
+        for (TRecordBuffer record : s.FRecords) below += s._InternalCompareRecords(fields, key, record, 0) > 0;
+        benchmark::DoNotOptimize(below);
+    }
+    s.Free(key);
 }
 
 } // namespace
@@ -112,7 +143,8 @@ BENCHMARK(StdSortText)->Unit(benchmark::kMillisecond)->Repetitions(2);
 BENCHMARK(SortOnText)->Unit(benchmark::kMillisecond)->Repetitions(2);
 BENCHMARK(BinarySearch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SequentialSearch)->Unit(benchmark::kMillisecond);
-BENCHMARK(ResortOnePost)->Unit(benchmark::kMillisecond);
+BENCHMARK(PostUnderAutoSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(LinearScan)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -120,7 +152,8 @@ int main(int argc, char** argv) {
     kestrelbench::RunAll(reporter);
     reporter.PrintRatios({{"SortOn(ID) / std::sort", "SortOnInteger", "StdSortInteger", 1.3},
                           {"SortOn(NAME) / std::sort", "SortOnText", "StdSortText", 0},
-                          {"binary / sequential search", "BinarySearch", "SequentialSearch", 0}});
+                          {"binary / sequential search", "BinarySearch", "SequentialSearch", 0},
+                          {"post under AutoSort / one scan", "PostUnderAutoSort", "LinearScan", 0}});
     const double binary = reporter.Best("BinarySearch");
     if (binary > 0) std::printf("binary search per call: %.2f us (target < 20 us)\n", binary * 1e6);
     benchmark::Shutdown();

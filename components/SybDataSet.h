@@ -22,9 +22,14 @@
 // reference: a 32-bit handle into the store's blob table, 0 for none (a
 // pointer would not fit 4 bytes). Resolve it with GetSlotBlob / GetBlobByRef.
 // The store owns every TBTBlob in its table: freeing a stored record frees the
-// blobs its slots refer to; blobs that no stored record took over (written by
-// a stream in an edit or insert that was cancelled) are freed when the store
-// closes. Each blob is freed exactly once. Reading a null value creates none.
+// blobs its slots refer to. Each blob is freed exactly once. Reading a null
+// value creates none.
+//
+// Editing: Edit and Insert take a copy of the active record (the edit copy,
+// what OldValue reads); the stored record is untouched until Post. A blob
+// written during an edit or insert is a new value of the edit's own, never
+// the stored record's blob: Cancel frees it and leaves the stored value as it
+// was; Post makes it the record's and frees the value it replaced.
 //
 // Ownership: the store owns its fetch fields, its stored records, the edit
 // copy and its blobs. The framework's buffers are byte copies of stored
@@ -308,6 +313,30 @@ protected:
     // Builds the sort field list from SortFields and sorts under AutoSort.
     void DoAfterOpen() override;
 
+    // --- the edit cycle ------------------------------------------------------
+    // Edit and Insert: the framework's step, then the edit copy.
+    void InternalEdit() override;
+    void InternalInsert() override;
+    // Drops the edit copy and the blobs the edit wrote; the store is unchanged.
+    void InternalCancel() override;
+    // Writes the active buffer into the store. Edit: over the record at its
+    // position. Insert: a new record in front of the record that was current
+    // (first when there was none); append: last. Under AutoSort with sort
+    // fields the record then moves to its place in sort order. The posted
+    // record is the current one afterwards. An edit whose buffer names no
+    // stored record raises vcl::EListError naming the position, before
+    // anything is written; the edit goes on. Insert and append clear the
+    // sorted flag, an edit does not.
+    void InternalPost() override;
+    // Stores a copy of a complete record buffer: appended with Append, else
+    // inserted at the current index. The copy gets blob values of its own.
+    // Not re-positioned under AutoSort; a pending edit is not touched.
+    void InternalAddRecord(TRecordBuffer Buffer, bool Append) override;
+    // Ends an edit without storing it: frees the edit copy and the blobs the
+    // edit wrote. For a descendant's InternalDelete (a record deleted while
+    // it is edited).
+    void ReleaseEditCopy();
+
     // --- sorting and searching internals -------------------------------------
     using TFieldList = std::vector<vcl::TField*>;
     // Fills List with the named fields (see Sort); on an error it holds the
@@ -325,8 +354,10 @@ protected:
     int32_t _InternalSortCompareRecords(const TFieldList& Fields, TRecordBuffer A, TRecordBuffer B);
     // The key against a stored record with the key options.
     int32_t _InternalKeyCompareRecords(const TFieldList& Fields, TRecordBuffer KeyBuffer, TRecordBuffer Record);
-    // Moves the stored record at Position to its place in SortFields order.
-    void Resort(int Position);
+    // Moves the stored record at Position to its place in SortFields order
+    // with the sort options (one linear scan); returns where it now stands
+    // (Position itself when it stays or is outside the list).
+    int Resort(int Position);
     // Searches positions First..Last of a list in sort order. Found and the
     // current index tell the result; with Nearest a missing key gives the
     // position it would be inserted at. Returns 0.
@@ -377,6 +408,17 @@ private:
     int32_t SlotDataWidth(const vcl::TField* Field) const;
     void QuickSortRange(const TFieldList& Fields, int L, int R);
     void FreeBlobRef(uint32_t Ref);
+    // The blob reference in the data part of the blob slot at Offset.
+    static uint32_t SlotRef(const char* Buffer, int32_t Offset);
+    // The slot's blob when the current edit wrote it, else none.
+    TBTBlob* EditBlob(const char* Slot) const;
+    // Takes over Blob as a value of the current edit, referred to by Slot.
+    TBTBlob* AdoptEditBlob(char* Slot, std::unique_ptr<TBTBlob> Blob);
+    // After a post: the values Posted no longer refers to (OldRefs: the
+    // stored record's before, one per blob slot) and the edit's blobs it did
+    // not take are freed; the rest are the record's.
+    void SettleEditBlobs(const std::vector<uint32_t>& OldRefs, const char* Posted);
+    void TakeEditCopy();
     void FreeAllBlobs();
     void RegisterStream(TBTBlobStream* Stream);
     void UnregisterStream(TBTBlobStream* Stream);
@@ -391,6 +433,9 @@ private:
     // Offsets of the blob-type slots of the layout, from CreateBuffer.
     std::vector<int32_t> FBlobSlots;
     std::vector<TBTBlobStream*> FStreams;
+    // Blobs written during the current edit or insert, owned by no stored
+    // record yet.
+    std::vector<uint32_t> FEditBlobs;
 };
 
 } // namespace SybDataSet

@@ -185,6 +185,9 @@ public:
     bool LocateRecord(const std::string& KeyFields, const vcl::Variant& KeyValues, vcl::TLocateOptions Options,
                       bool SyncCursor);
     int GetRecNo() override;
+    // Posts or cancels a pending edit first; then moves to the Value-th
+    // stored record (1-based, filters not consulted). Outside the records
+    // the position stays; the window is re-read in either case.
     void SetRecNo(int Value) override;
     bool IsSequenced() override;
     void SetFiltered(bool Value) override;
@@ -227,9 +230,6 @@ protected:
     void SetBookmarkData(vcl::TRecordBuffer Buffer, vcl::TBookmark Data) override;
     void InternalExec() override;
     bool IsFiltered() override;
-    // Editing in memory until the store's own posting lands.
-    void InternalAddRecord(vcl::TRecordBuffer Buffer, bool Append) override;
-    void InternalPost() override;
 
     // Decodes the current row of every fetch field into Buffer.
     void _InternalFillRecord(vcl::TRecordBuffer Buffer);

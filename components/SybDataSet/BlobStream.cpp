@@ -1,4 +1,6 @@
 // Blob streams: a memory stream over one blob field of the active record.
+#include <cstring>
+
 #include "components/SybDataSet.h"
 #include "vcl/Forms.h"
 
@@ -73,17 +75,22 @@ void TBTBlobStream::ReadBlobData() {
 }
 
 void TBTBlobStream::WriteBlobData() {
-    if (!FSlot) return;
-    // Another stream may have given the slot its blob since this one opened.
-    if (!FBlob) FBlob = FDataSet->GetSlotBlob(FSlot);
-    if (!FBlob) {
-        if (Size() == 0) {
-            FSlot[0] = 0; // empty stays null without a blob
-            return;
-        }
-        FBlob = FDataSet->NewSlotBlob(FSlot);
+    if (!FSlot || !FDataSet) return;
+    // The edit writes a value of its own (or one it wrote before, perhaps
+    // through another stream); the stored record's blob, which the edit copy
+    // and the framework's other buffers share, stays as it was until the post.
+    if (TBTBlob* own = FDataSet->EditBlob(FSlot)) {
+        own->LoadFromStream(*this);
+        FBlob = own;
+    } else if (Size() == 0) {
+        std::memset(FSlot + 1, 0, sizeof(uint32_t)); // empty: null without a blob
+        FBlob = nullptr;
+    } else {
+        // Loaded before it is referred to: a failed load leaves the slot alone.
+        auto blob = std::make_unique<TBTBlob>();
+        blob->LoadFromStream(*this);
+        FBlob = FDataSet->AdoptEditBlob(FSlot, std::move(blob));
     }
-    FBlob->LoadFromStream(*this);
     FSlot[0] = Size() > 0 ? 1 : 0;
 }
 

@@ -1,5 +1,6 @@
 // Sorting the record list: field lists, the quicksort, the sort operations and
 // re-positioning one posted record.
+#include <algorithm>
 #include <utility>
 
 #include "components/SybDataSet.h"
@@ -168,9 +169,9 @@ void TSybDataSet::DoAfterOpen() {
     TDataSet::DoAfterOpen();
 }
 
-void TSybDataSet::Resort(int Position) {
+int TSybDataSet::Resort(int Position) {
     const int n = RecordListCount();
-    if (Position < 0 || Position >= n) return;
+    if (Position < 0 || Position >= n) return Position;
     const bool descending = btcoIn(btcoDescending, FSortOptions);
     TRecordBuffer record = FRecords[static_cast<size_t>(Position)];
     auto compare = [&](TRecordBuffer a, TRecordBuffer b) {
@@ -184,7 +185,7 @@ void TSybDataSet::Resort(int Position) {
         forward = true;
     } else {
         const int32_t c = compare(record, FRecords[static_cast<size_t>(Position + 1)]);
-        if (c == 0) return;
+        if (c == 0) return Position;
         forward = c > 0;
     }
     int target;
@@ -197,9 +198,13 @@ void TSybDataSet::Resort(int Position) {
         while (b >= 0 && compare(FRecords[static_cast<size_t>(b)], record) > 0) --b;
         target = b + 1;
     }
-    if (target == Position) return;
-    FRecords.erase(FRecords.begin() + Position);
-    FRecords.insert(FRecords.begin() + target, record);
+    if (target == Position) return Position;
+    // One move of the entries between, not an erase and an insert.
+    if (target > Position)
+        std::rotate(FRecords.begin() + Position, FRecords.begin() + Position + 1, FRecords.begin() + target + 1);
+    else
+        std::rotate(FRecords.begin() + target, FRecords.begin() + Position, FRecords.begin() + Position + 1);
+    return target;
 }
 
 } // namespace SybDataSet

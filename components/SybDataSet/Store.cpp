@@ -78,13 +78,11 @@ void TSybDataSet::InternalOpen() {
 void TSybDataSet::InternalClose() {
     // A stream still alive points into buffers that are going away.
     DetachBlobStreams();
-    // Each stored record frees its blobs; what the table still holds after
-    // that was created for buffers no stored record took over.
+    // Each stored record frees its blobs, a pending edit its own.
     std::vector<TRecordBuffer> records;
     records.swap(FRecords);
     for (TRecordBuffer& buffer : records) _InternalFreeRecord(buffer);
-    if (FEditCopy) FreeRecordBuffer(FEditCopy);
-    FEditCopy = nullptr;
+    ReleaseEditCopy();
     FFilterBuffer = nullptr;
     FreeAllBlobs();
     ClearFetchFields();

@@ -201,18 +201,89 @@ TEST_F(BlobStore, ReadWriteStreamWritesBackOnlyWhatIsWritten) {
     EXPECT_EQ(memo()->AsString(), "v0+w");
 }
 
-TEST_F(BlobStore, CancelledEditSharesTheStoredBlob) {
+TEST_F(BlobStore, AnEditWritesABlobOfItsOwnUntilThePost) {
+    // Records 0 and 2 hold v0 and v2, record 1 is null.
+    struct Case {
+        int record;
+        std::string text; // written through a bmWrite stream
+        bool post;
+    } cases[] = {
+        {0, "new", false}, {0, "", false}, {1, "new", false},
+        {0, "new", true},  {0, "", true},  {1, "new", true}, {2, "twice", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "record " << c.record << " '" << c.text << "'" << (c.post ? " post" : " cancel"));
+        SetUp(); // opens the store again after the last round closed it
+        s.First();
+        s.MoveBy(c.record);
+        const std::string before = memo()->AsString();
+        const char flagBefore = storedSlot(c.record)[0];
+        TBTBlob* storedBlob = s.GetSlotBlob(storedSlot(c.record));
+        const int blobsBefore = s.BlobCount();
+        s.Edit();
+        {
+            auto st = stream(bmWrite);
+            write(*st, c.text == "twice" ? "first" : c.text);
+        }
+        if (c.text == "twice") { // a second stream writes into the edit's own value
+            auto st = stream(bmWrite);
+            write(*st, c.text);
+        }
+        EXPECT_EQ(memo()->AsString(), c.text);
+        // The stored record, and with it the old value, are untouched.
+        const Variant old = memo()->OldValue();
+        EXPECT_EQ(old.IsNull() ? std::string() : old.AsString(), before);
+        EXPECT_EQ(storedSlot(c.record)[0], flagBefore);
+        EXPECT_EQ(s.GetSlotBlob(storedSlot(c.record)), storedBlob);
+        EXPECT_EQ(storedBlob ? storedBlob->Data() : std::string(), before);
+        if (c.post) {
+            s.Post();
+        } else {
+            s.Cancel();
+        }
+        const std::string expected = c.post ? c.text : before;
+        EXPECT_EQ(memo()->AsString(), expected);
+        EXPECT_EQ(memo()->IsNull(), expected.empty());
+        const TBTBlob* now = s.GetSlotBlob(storedSlot(c.record));
+        EXPECT_EQ(now ? now->Data() : std::string(), expected);
+        // Cancelled: the edit's blob is gone at once. Posted: the replaced
+        // value is gone at once, the new one is the record's.
+        const int replaced = c.post && storedBlob ? 1 : 0;
+        EXPECT_EQ(gBlobsDestroyed, replaced);
+        EXPECT_EQ(s.BlobCount(), blobsBefore - replaced + (c.post && !c.text.empty() ? 1 : 0));
+        s.Close();
+        EXPECT_EQ(gBlobsDestroyed, 2); // each fixture blob exactly once
+        EXPECT_EQ(s.BlobCount(), 0);
+    }
+}
+
+TEST_F(BlobStore, AddedRecordGetsBlobsOfItsOwn) {
+    // The copy of a stored record's buffer must not share its blob: deleting
+    // either leaves the other's value, and each is freed once (ASan).
+    s.InternalAddRecord(s.GetStoredRecord(0), true);
+    EXPECT_EQ(s.BlobCount(), 3);
+    EXPECT_NE(s.GetSlotBlob(storedSlot(3)), s.GetSlotBlob(storedSlot(0)));
+    s.First();
+    s.Delete();
+    EXPECT_EQ(gBlobsDestroyed, 1);
+    s.Last();
+    EXPECT_EQ(memo()->AsString(), "v0");
+    s.Close();
+    EXPECT_EQ(gBlobsDestroyed, 2);
+    EXPECT_EQ(s.BlobCount(), 0);
+}
+
+TEST_F(BlobStore, DeletingTheRecordBeingEditedFreesTheEditsBlob) {
     s.Edit();
     {
         auto st = stream(bmWrite);
-        write(*st, "");
+        write(*st, "edited");
     }
-    s.Cancel();
-    // The stored flag byte is as it was, the shared blob holds the new bytes.
-    EXPECT_EQ(static_cast<unsigned char>(storedSlot(0)[0]), 255);
-    EXPECT_EQ(s.GetSlotBlob(storedSlot(0))->Size(), 0);
-    s.Close();
-    EXPECT_EQ(gBlobsDestroyed, 2);
+    EXPECT_EQ(s.BlobCount(), 3);
+    s.Delete();
+    EXPECT_EQ(s.State(), dsBrowse);
+    EXPECT_EQ(s.BlobCount(), 1);
+    EXPECT_EQ(memo()->AsString(), "");
 }
 
 TEST_F(BlobStore, BlobsOfCancelledAndPostedInsertsAreFreedOnce) {
@@ -222,6 +293,7 @@ TEST_F(BlobStore, BlobsOfCancelledAndPostedInsertsAreFreedOnce) {
         write(*st, "cancelled");
     }
     s.Cancel();
+    EXPECT_EQ(s.BlobCount(), 2); // the cancelled insert's blob went with it
     s.Append();
     s.FieldByName("ID")->SetAsInteger(9);
     {

@@ -374,7 +374,8 @@ TEST(Sort, CyrillicAndAccentedWithoutCase) {
 // fields and options: every neighbour pair in the store's order is in order
 // by a comparison written here from the values, the records are a
 // permutation, a binary search finds a key exactly when a scan does, and
-// Resort after random edits keeps the order.
+// Resort after random edits, and posts under AutoSort of random edits, inserts
+// and appends, keep the order.
 TEST(Sort, GeneratedAgainstReferenceOrder) {
     const unsigned seed = std::random_device{}();
     std::printf("seed %u\n", seed);
@@ -494,6 +495,33 @@ TEST(Sort, GeneratedAgainstReferenceOrder) {
             for (int i = 1; i < s.RecordListCount(); ++i)
                 ASSERT_LE(reference(s.FRecords[static_cast<size_t>(i - 1)], s.FRecords[static_cast<size_t>(i)]), 0)
                     << "after editing " << pos << ": " << names << " options " << int(options) << " at " << i;
+        }
+
+        // So do posts under AutoSort of random edits, inserts and appends
+        // through the framework; the posted record stays the current one.
+        s.SetAutoSort(true);
+        for (int e = 0; e < 20; ++e) {
+            const int n = s.RecordListCount();
+            const char* what = n == 0 || rng() % 3 == 2 ? "append" : rng() % 2 ? "insert" : "edit";
+            if (n > 0) {
+                s.First();
+                s.MoveBy(static_cast<int>(rng() % static_cast<unsigned>(n)));
+            }
+            const std::string op = what;
+            if (op == "edit")
+                s.Edit();
+            else if (op == "insert")
+                s.Insert();
+            else
+                s.Append();
+            for (int f : chosen) writeField(s, s.ActiveBuffer(), f);
+            const std::string posted(s.ActiveBuffer(), static_cast<size_t>(s.DataSize()));
+            s.Post();
+            ASSERT_EQ(s.RecordListCount(), n + (op == "edit" ? 0 : 1)) << what;
+            ASSERT_EQ(std::string(s.GetStoredRecord(s.CurrentIndex()), posted.size()), posted) << what;
+            for (int i = 1; i < s.RecordListCount(); ++i)
+                ASSERT_LE(reference(s.FRecords[static_cast<size_t>(i - 1)], s.FRecords[static_cast<size_t>(i)]), 0)
+                    << "after an " << what << ": " << names << " options " << int(options) << " at " << i;
         }
     }
 }

@@ -1,7 +1,7 @@
 // A small TSybDataSet descendant that supplies what the query supplies in the
 // product: column descriptions, record buffers, field access over the slot
-// layout, bookmarks through the record-info block, a simple post, and rows
-// from a fixture.
+// layout, bookmarks through the record-info block, and rows from a fixture.
+// The edit cycle is the store's own.
 #pragma once
 
 #include <algorithm>
@@ -69,8 +69,10 @@ public:
     using TSybDataSet::BuildFieldList;
     using TSybDataSet::FSortFieldList;
     using TSybDataSet::Resort;
+    using TSybDataSet::InternalAddRecord;
     using TSybDataSet::TFieldList;
     using TSybDataSet::_InternalBinarySearch;
+    using TSybDataSet::_InternalCompareRecords;
     using TSybDataSet::_InternalQuickSort;
     using TSybDataSet::_InternalSequentialSearch;
     using TSybDataSet::_InternalSortCompareRecords;
@@ -163,24 +165,8 @@ protected:
         TRecordBuffer b = FRecords[static_cast<size_t>(FCurrentIndex)];
         FRecords.erase(FRecords.begin() + FCurrentIndex);
         _InternalFreeRecord(b);
-        DropEditCopy();
+        ReleaseEditCopy();
     }
-    void InternalEdit() override { TakeEditCopy(); }
-    void InternalInsert() override { TakeEditCopy(); }
-    void InternalCancel() override { DropEditCopy(); }
-    void InternalPost() override {
-        TRecordBuffer active = ActiveBuffer();
-        if (State() == dsEdit) {
-            const int32_t pos = GetRecordNumber(active) - 1;
-            if (pos < 0 || pos >= RecordListCount()) TList::Error(pos);
-            std::memcpy(FRecords[static_cast<size_t>(pos)], active, static_cast<size_t>(GetRecordBufferSize()));
-            FCurrentIndex = pos;
-        } else {
-            StoreCopy(active, GetRecordFlag(active) == bfEOF);
-        }
-        DropEditCopy();
-    }
-    void InternalAddRecord(TRecordBuffer Buffer, bool Append) override { StoreCopy(Buffer, Append); }
     void InternalHandleException() override {
         try {
             throw;
@@ -218,29 +204,6 @@ private:
     static size_t ValueBytes(const TField* Field) {
         const int width = GetFieldSize(Field->DataType(), Field->Size());
         return static_cast<size_t>(std::max(0, std::min(width, Field->DataSize())));
-    }
-    void TakeEditCopy() {
-        DropEditCopy();
-        FEditCopy = AllocRecordBuffer();
-        std::memcpy(FEditCopy, ActiveBuffer(), static_cast<size_t>(GetRecordBufferSize()));
-    }
-    void DropEditCopy() {
-        if (FEditCopy) FreeRecordBuffer(FEditCopy);
-        FEditCopy = nullptr;
-    }
-    void StoreCopy(TRecordBuffer Source, bool Append) {
-        TRecordBuffer b = AllocRecordBuffer();
-        std::memcpy(b, Source, static_cast<size_t>(GetRecordBufferSize()));
-        SetRecordFlag(b, bfCurrent);
-        int32_t pos = Append ? RecordListCount() : GetRecordNumber(Source) - 1;
-        if (pos < 0) pos = 0;
-        try {
-            _InternalInsert(pos, b);
-        } catch (...) {
-            FreeRecordBuffer(b);
-            throw;
-        }
-        FCurrentIndex = pos;
     }
 };
 

@@ -90,7 +90,9 @@ int TSybQuery::GetRecNo() {
 }
 
 void TSybQuery::SetRecNo(int Value) {
-    CheckActive();
+    // A pending edit is posted or cancelled first, as by every other move:
+    // re-reading the window under it would lose it.
+    CheckBrowseMode();
     if (Value >= 1 && Value <= RecordListCount()) FCurrentIndex = Value - 1;
     CursorPosChanged();
     Resync(rmExact);
@@ -116,35 +118,8 @@ void TSybQuery::InternalDelete() {
     FRecords.erase(FRecords.begin() + FCurrentIndex);
     // Its blobs go with it, once: the framework's copies hold only references.
     _InternalFreeRecord(record);
-}
-
-// --- in-memory posting, until the store's own lands -------------------------------
-
-void TSybQuery::InternalPost() {
-    TRecordBuffer active = ActiveBuffer();
-    if (State() == dsEdit) {
-        const int32_t position = GetRecordNumber(active) - 1;
-        if (position < 0 || position >= RecordListCount()) TList::Error(position);
-        std::memcpy(FRecords[static_cast<size_t>(position)], active, static_cast<size_t>(GetRecordBufferSize()));
-        FCurrentIndex = position;
-    } else {
-        InternalAddRecord(active, GetRecordFlag(active) == bfEOF);
-    }
-}
-
-void TSybQuery::InternalAddRecord(TRecordBuffer Buffer, bool Append) {
-    TRecordBuffer record = AllocRecordBuffer();
-    std::memcpy(record, Buffer, static_cast<size_t>(GetRecordBufferSize()));
-    SetRecordFlag(record, bfCurrent);
-    int32_t position = Append ? RecordListCount() : GetRecordNumber(Buffer) - 1;
-    if (position < 0 || position > RecordListCount()) position = Append ? RecordListCount() : 0;
-    try {
-        _InternalInsert(position, record);
-    } catch (...) {
-        FreeRecordBuffer(record);
-        throw;
-    }
-    FCurrentIndex = position;
+    // Deleted while it was edited: the edit ends here.
+    ReleaseEditCopy();
 }
 
 } // namespace SybConnect
