@@ -258,7 +258,6 @@ void TReader::ReadHeader(uint8_t& flags, std::string& className, std::string& na
     if (!IsIdent(className)) Error("Invalid class name in a component header");
     name = ReadShortString();
     if (!name.empty() && !IsIdent(name)) Error(Format("Invalid component name %s", {name}));
-    FValueStart = FPos - static_cast<int64_t>(name.size()) - 1;
 }
 
 namespace {

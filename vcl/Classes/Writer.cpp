@@ -249,9 +249,16 @@ void TWriter::WriteProperties(TPersistent& Instance, TPersistent* AncestorInstan
 }
 
 void TWriter::WriteComponent(TComponent* Component, TComponent* AncestorComponent) {
+    // The ancestor is compared in the same state: values that read
+    // differently while streamed (a query's SQLText) then compare equal.
     const bool wasWriting = Component->HasState(csWriting);
+    const bool ancestorWasWriting = AncestorComponent && AncestorComponent->HasState(csWriting);
     Component->SetComponentStateFlag(csWriting, true);
-    TScopeExit restore{[&] { Component->SetComponentStateFlag(csWriting, wasWriting); }};
+    if (AncestorComponent) AncestorComponent->SetComponentStateFlag(csWriting, true);
+    TScopeExit restore{[&] {
+        Component->SetComponentStateFlag(csWriting, wasWriting);
+        if (AncestorComponent) AncestorComponent->SetComponentStateFlag(csWriting, ancestorWasWriting);
+    }};
     // The root is written as itself, never marked inherited.
     if (AncestorComponent && Component != FRoot) FData.push_back(static_cast<char>(0xF0 | ffInherited));
     WriteShortString(Component->ClassName(), "class name");

@@ -83,13 +83,13 @@ const TClassInfo& TParam::StaticClassInfo() {
         {
             props::Enum<TParam>(
                 "DataType", FieldTypeNames(), [](TParam& p) { return p.DataType(); },
-                [](TParam& p, int64_t v) { p.SetDataType(static_cast<TFieldType>(v)); }, ftUnknown),
+                [](TParam& p, int64_t v) { p.SetDataType(static_cast<TFieldType>(v)); }),
             props::String<TParam>(
                 "Name", [](TParam& p) { return p.Name(); }, [](TParam& p, const std::string& v) { p.SetName(v); }),
             props::Enum<TParam>(
                 "ParamType", {"ptUnknown", "ptInput", "ptOutput", "ptInputOutput", "ptResult"},
                 [](TParam& p) { return p.ParamType(); },
-                [](TParam& p, int64_t v) { p.SetParamType(static_cast<TParamType>(v)); }, ptUnknown),
+                [](TParam& p, int64_t v) { p.SetParamType(static_cast<TParamType>(v)); }),
             [] {
                 TPropInfo p;
                 p.Name = "Value";
