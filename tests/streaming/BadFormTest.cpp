@@ -147,6 +147,13 @@ TEST_F(BadFormTest, WithoutARootTheClassMustBeRegisteredAndAFailedLoadReturnsNot
         EXPECT_EQ(e.Line(), 1);
         EXPECT_EQ(e.Reason(), "Class TUnknownModule not found");
     }
+    // A given root must be of the class the form holds (when that is registered).
+    try {
+        vcl::ReadComponentText("object C: TSybConnect\nend\n", Module.get());
+        FAIL() << "no exception";
+    } catch (const vcl::EFormError& e) {
+        EXPECT_EQ(e.Reason(), "The form holds a TSybConnect, which a TDataModule is not");
+    }
     // A root created by the load goes with it.
     EXPECT_THROW(vcl::ReadComponentText("object M: TDataModule\n  object C: TSybConnect\n    Nope = 1\n  end\nend\n",
                                         nullptr),

@@ -515,6 +515,10 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
             if (!info->Create) Error(Format("Class %s cannot be created from a form file", {className}));
             FRoot = Guard(*this, "", [&] { return info->Create(nullptr); });
             createdRoot = true;
+        } else if (const TClassInfo* named = GetClass(className); named && !FRoot->ClassInfo().InheritsFrom(*named)) {
+            // An application's own root class need not be registered; a
+            // registered class the root is not is another form.
+            Error(Format("The form holds a %s, which a %s is not", {className, FRoot->ClassName()}));
         }
         FRoot->SetComponentStateFlag(csLoading, true);
         Guard(*this, "", [&] {
