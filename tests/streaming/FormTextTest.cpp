@@ -245,5 +245,20 @@ TEST_F(FormTextTest, BindEventStoresTheHandlerNameAndRefusesUnknownOnes) {
     EXPECT_EQ(vcl::WriteComponentText(&module).find("OnPing"), std::string::npos);
 }
 
+TEST_F(FormTextTest, TheRegistryFindsClassesByNameAndRefusesASecondClassOfTheSameName) {
+    EXPECT_EQ(&vcl::FindClass("tsample"), &TSample::StaticClassInfo());
+    EXPECT_EQ(vcl::GetClass("TNoSuch"), nullptr);
+    try {
+        vcl::FindClass("TNoSuch");
+        FAIL() << "no exception";
+    } catch (const vcl::EClassNotFound& e) {
+        EXPECT_STREQ(e.what(), "Class TNoSuch not found");
+    }
+    const vcl::TClassInfo impostor{"TSample", &vcl::TComponent::StaticClassInfo(), nullptr, {}};
+    EXPECT_THROW(vcl::RegisterClass(impostor), vcl::Exception);
+    vcl::RegisterClass(TSample::StaticClassInfo());  // the same class again: nothing changes
+    EXPECT_EQ(vcl::GetClass("TSample"), &TSample::StaticClassInfo());
+}
+
 } // namespace
 } // namespace StreamingTests
