@@ -119,6 +119,16 @@ public:
     explicit TSybConnect(vcl::TComponent* AOwner);
     ~TSybConnect() override;
 
+    // Stored, in this order: Connected (never written), ServerName, Database,
+    // UserName, ApplicationName, HostName (never written), DatabaseName,
+    // LoginTimeout (always), the four events by handler name, CommandTimeout
+    // (when not 0). The password is never stored.
+    static const vcl::TClassInfo& StaticClassInfo();
+    const vcl::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    // A form that holds Connected = True (written by hand: it is never
+    // stored) logs in here, once every property has been read.
+    void Loaded() override;
+
     void Connect();
     void Disconnect();
     void Open() { Connect(); }
@@ -143,6 +153,7 @@ public:
 
     // Published properties.
     bool GetConnected() const { return FConnected; }
+    // While the component is read from a form file only remembers the value.
     void SetConnected(bool Value);
     const std::string& GetServerName() const { return FServerName; }
     void SetServerName(const std::string& Value);
@@ -247,6 +258,7 @@ private:
     CS_INT FCommandTimeout = 0;
 
     bool FConnected = false;
+    bool FStreamedConnected = false;
     std::string FServerName;
     std::string FDatabase;
     std::string FUserName;
@@ -277,6 +289,10 @@ TSybConnect* FindConnection(const std::string& name);
 // The same, and the found connection's ActiveQuery becomes asking.
 TSybConnect* FindConnectionByName(const std::string& name, TSybQuery* asking);
 
+// The form-file classes of the unit (TSybConnect, TSybQuery, and the data
+// source and data module that hold them) are registered by the unit's start
+// and unregistered by its end.
+//
 // Unit start (creates the registry, once) and end (disconnects every live
 // connection, firing OnDisconnect, then destroys the registry). A connection
 // that outlives the end holds no library handle; its Connect raises

@@ -5,9 +5,13 @@
 #include "vcl/Classes/Object.h"
 #include "vcl/Classes/Lists.h"
 #include "vcl/Classes/Component.h"
+#include "vcl/Classes/Persistent.h"
 #if __has_include("vcl/Classes/Strings.h")
 #include "vcl/Classes/Strings.h"
 #endif
 #if __has_include("vcl/Classes/Streams.h")
 #include "vcl/Classes/Streams.h"
 #endif
+#include "vcl/Classes/Filer.h"
+#include "vcl/Classes/FormFile.h"
+#include "vcl/Classes/DataModule.h"

@@ -33,14 +33,6 @@ void TSybConnect::ReleaseAtEnd() {
     ReleaseContext();
 }
 
-void TSybConnect::SetConnected(bool Value) {
-    if (Value == FConnected) return;
-    if (Value)
-        Connect();
-    else
-        Disconnect();
-}
-
 void TSybConnect::SetServerName(const std::string& Value) {
     if (Value == FServerName) return;
     FServerName = Value;

@@ -74,6 +74,21 @@ public:
     explicit TSybQuery(vcl::TComponent* AOwner);
     ~TSybQuery() override;
 
+    // Stored, in this order: ResultSet (always), Master, SQLText (reads ""
+    // while written, so never stored), Active (never written; a form that
+    // holds Active = True opens the query once the whole form is loaded),
+    // Filtered, FilterOptions, OnFilterRecord, DatabaseName, SQL, Params
+    // (never written), DataSource, ReadOnly, CachedUpdates (always), AutoSort,
+    // SortFields, DoBinaryLocate, the events by handler name; then ParamData,
+    // the parameter list with its types and values (see DefineProperties).
+    static const vcl::TClassInfo& StaticClassInfo();
+    const vcl::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    // "ParamData": written when the list differs from the ancestor's (IsEqual)
+    // or, without an ancestor, when it has items. Read after SQL, it replaces
+    // the items the SQL text produced with the stored ones.
+    void ReadParamData(vcl::TReader& Reader);
+    void WriteParamData(vcl::TWriter& Writer);
+
     // --- published properties ------------------------------------------------
     TResultSetNo GetResultSet() const { return FResultSet; }
     // A new number closes an active query.
@@ -213,6 +228,7 @@ public:
     void ClearParamFields();
 
 protected:
+    void DefineProperties(vcl::TFiler* Filer) override;
     void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
     bool GetCanModify() override { return !FReadOnly; }
     void OpenCursor(bool InfoQuery) override;

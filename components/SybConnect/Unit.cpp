@@ -4,6 +4,9 @@
 
 namespace SybConnect {
 
+void RegisterStreamClasses();
+void UnregisterStreamClasses();
+
 namespace {
 bool Started = false;
 }
@@ -12,12 +15,14 @@ void Initialization() {
     if (Started) return;
     Started = true;
     CTLibConnections = new vcl::TThreadList;
+    RegisterStreamClasses();
 }
 
 // The libraries are released right after this unit ends: every live connection
 // logs out now, while they are still there, and holds no library handle after.
 void Finalization() {
     if (!CTLibConnections) return;
+    UnregisterStreamClasses();
     std::vector<void*> live;
     {
         vcl::TThreadListLock list(*CTLibConnections);

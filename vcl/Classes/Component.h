@@ -1,10 +1,14 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vcl/Classes/Object.h"
+#include "vcl/Classes/Persistent.h"
 
 namespace vcl {
 
@@ -27,10 +31,13 @@ constexpr TOperation opRemove = TOperation::opRemove;
 // owner and destroys them (last inserted first) when it is destroyed. Owned
 // components' names are unique within their owner. Components on each other's
 // free-notification lists are told when the other goes away.
-class TComponent : public TObject {
+class TComponent : public TPersistent {
 public:
     explicit TComponent(TComponent* AOwner);
     ~TComponent() override;
+
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
     TComponent* GetOwner() const { return FOwner; }
     TComponent* Owner() const { return FOwner; }
@@ -65,7 +72,28 @@ public:
     // Called after the component was read from a stream; clears csLoading.
     virtual void Loaded();
 
+    // --- streaming -------------------------------------------------------------
+    // The components written as this one's children when Root is written.
+    // The base has none; a root that holds components lists those it owns.
+    virtual void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root);
+    // The handler an event property named in a form file refers to, or null.
+    // A root that loads form files with events supplies its handlers here.
+    virtual const std::any* FindHandler(const std::string& /*Name*/) const { return nullptr; }
+    // The name of the handler an event property was bound to by name (by a
+    // form file or BindEvent); "" when none. Only events bound by name are
+    // stored: a handler assigned in code has no name.
+    std::string EventHandlerName(const std::string& Property) const;
+    void SetEventHandlerName(const std::string& Property, const std::string& Handler);
+    // The design position, stored as Left and Top when not zero.
+    int32_t DesignLeft() const { return FDesignLeft; }
+    int32_t DesignTop() const { return FDesignTop; }
+    void SetDesignPosition(int32_t Left, int32_t Top) {
+        FDesignLeft = Left;
+        FDesignTop = Top;
+    }
+
 protected:
+    void DefineProperties(TFiler* Filer) override;
     virtual void Notification(TComponent* AComponent, TOperation Operation);
     void SetComponentStateFlag(TComponentStateFlag flag, bool on);
 
@@ -81,8 +109,13 @@ private:
     std::vector<TComponent*> FFreeNotifies;
     // A partner with the same owner asked to be told of this one's end.
     bool FSiblingNotifies = false;
+    std::vector<std::pair<std::string, std::string>> FEventNames;
+    int32_t FDesignLeft = 0;
+    int32_t FDesignTop = 0;
 
     friend class TComponentAccess;
+    friend class TReader;
+    friend class TWriter;
 };
 
 } // namespace vcl

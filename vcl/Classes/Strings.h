@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vcl/Classes/Object.h"
+#include "vcl/Classes/Persistent.h"
 #include "vcl/SysUtils.h"
 
 namespace vcl {
@@ -20,8 +21,11 @@ public:
 
 // An ordered list of lines. Descendants store them; the base gives the
 // operations built on Get/Put/Insert/Delete/Clear.
-class TStrings : public TObject {
+class TStrings : public TPersistent {
 public:
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
     virtual int Count() const = 0;
     // The line at index; outside 0..Count-1 EStringListError.
     virtual std::string Get(int index) const = 0;
@@ -75,6 +79,9 @@ public:
     void SaveToStream(TStream& stream) const;
 
 protected:
+    // Stored as "Strings", a list of the lines; reading replaces the lines
+    // within one update.
+    void DefineProperties(TFiler* Filer) override;
     virtual void SetUpdateState(bool /*updating*/) {}
     [[noreturn]] static void Error(int index);
 
@@ -90,6 +97,8 @@ class TStringList : public TStrings {
 public:
     TStringList() = default;
     ~TStringList() override = default;
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
     int Count() const override { return static_cast<int>(FItems.size()); }
     std::string Get(int index) const override;

@@ -34,12 +34,15 @@ class TFieldDefs;
 class TStream;
 class TStrings;
 
-class TFiler;
-
 class TDataSet : public TComponent {
 public:
     explicit TDataSet(TComponent* AOwner);
     ~TDataSet() override;
+
+    // No stored properties of its own: each dataset class lists the
+    // framework's properties it publishes in its own table.
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
     // --- opening and state ---------------------------------------------------
     void Open() { SetActive(true); }
@@ -240,8 +243,6 @@ protected:
     virtual void InternalInsert() {}
     virtual void InternalRefresh() {}
     virtual bool GetCanModify() { return true; }
-    // Streaming of defined properties comes with component streaming.
-    virtual void DefineProperties(TFiler* /*Filer*/) {}
 
     // --- framework steps descendants may override or call -------------------
     virtual void OpenCursor(bool InfoQuery);

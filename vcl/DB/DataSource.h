@@ -27,6 +27,10 @@ public:
     explicit TDataSource(TComponent* AOwner);
     ~TDataSource() override;
 
+    // Stored: AutoEdit, DataSet, Enabled and the three events.
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
     TDataSet* DataSet() const { return FDataSet; }
     // "Circular datalinks are not allowed" when the new dataset's master chain
     // leads back to this source; the old dataset stays.

@@ -20,8 +20,12 @@ enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
 // One parameter. Belongs to the TParams it was added to (which deletes it);
 // a TParam deleted on its own first leaves its list.
-class TParam : public TObject {
+class TParam : public TPersistent {
 public:
+    // Stored as DataType, Name, ParamType and (when Bound) Value.
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
     explicit TParam(TParams* collection = nullptr);
     TParam(TParams* collection, TParamType paramType);
     ~TParam() override;
@@ -142,10 +146,19 @@ private:
 // The list of a dataset's parameters; owns its items. Owner (optional, not
 // owned) names the errors: a TComponent owner's non-empty Name prefixes them
 // as "Name: ".
-class TParams : public TObject {
+class TParams : public TCollection {
 public:
     explicit TParams(TObject* owner = nullptr) : FOwner(owner) {}
     ~TParams() override;
+
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    // Stored as a collection of its items.
+    int CollectionCount() const override { return Count(); }
+    TPersistent* CollectionItem(int index) const override { return Items(index); }
+    TPersistent* CollectionAdd() override { return new TParam(this); }
+    void CollectionClear() override { Clear(); }
+    bool CollectionEqual(const TCollection& other) const override;
 
     TObject* Owner() const { return FOwner; }
 

@@ -50,20 +50,21 @@ void TSqlStatement::QueryChanged(vcl::TParams& Params, const std::string& Text) 
     FMappings = std::move(parsed.FMappings);
     FTailText = std::move(parsed.FTailText);
     FRefusal = std::move(parsed.FRefusal);
-    auto repoint = [&] {
-        for (size_t i = 0; i < FMappings.size(); ++i) {
-            const int index = static_cast<int>(i);
-            FMappings[i].Param = index < Params.Count() ? Params.Items(index) : nullptr;
-        }
-    };
     try {
         Params.Clear();
         Params.Assign(fresh);
     } catch (...) {
-        repoint();
+        Repoint(Params);
         throw;
     }
-    repoint();
+    Repoint(Params);
+}
+
+void TSqlStatement::Repoint(vcl::TParams& Params) {
+    for (size_t i = 0; i < FMappings.size(); ++i) {
+        const int index = static_cast<int>(i);
+        FMappings[i].Param = index < Params.Count() ? Params.Items(index) : nullptr;
+    }
 }
 
 std::string TSqlStatement::GetSQLText(const vcl::TParams& Params, int DateFormat) const {

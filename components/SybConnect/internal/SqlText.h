@@ -78,6 +78,9 @@ public:
     // occurrence i refers to Params item i. The temporary list is freed on
     // every path; no occurrence ever refers to a freed item.
     void QueryChanged(vcl::TParams& Params, const std::string& Text);
+    // Occurrence i refers to Params item i (none past the end): after the
+    // list's items were replaced, as loading a stored list does.
+    void Repoint(vcl::TParams& Params);
     // The text to send: each occurrence's preceding text followed by the
     // literal of Params item i (by index), then the tail. A blank goes between
     // a literal and a neighbour it would otherwise run into ('a''b' is one

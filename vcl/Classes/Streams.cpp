@@ -1,4 +1,4 @@
-// TStream helpers and TMemoryStream.
+// TStream helpers and TMemoryStream. Part of the core: component streaming reads and writes through them.
 #include "vcl/Classes/Streams.h"
 
 #include <algorithm>
