@@ -277,10 +277,11 @@ TSybConnect* FindConnection(const std::string& name);
 // The same, and the found connection's ActiveQuery becomes asking.
 TSybConnect* FindConnectionByName(const std::string& name, TSybQuery* asking);
 
-// Unit start (creates the registry, once) and end (disconnects every live
-// connection, firing OnDisconnect, then destroys the registry). A connection
-// that outlives the end holds no library handle; its Connect raises
-// "The Open Client CT-Library is not loaded (...)" once the libraries are gone.
+// Unit start (creates the registry, once per start of the package) and end
+// (disconnects every live connection, firing OnDisconnect, then destroys the
+// registry). A connection that outlives the end holds no library handle; its
+// Connect raises "The Open Client CT-Library is not loaded (...)" once the
+// libraries are gone, and still refuses after the package starts again.
 void Initialization();
 void Finalization();
 

@@ -17,6 +17,7 @@ void Initialization() {
 // The libraries are released right after this unit ends: every live connection
 // logs out now, while they are still there, and holds no library handle after.
 void Finalization() {
+    Started = false; // the package's next start builds a new registry
     if (!CTLibConnections) return;
     std::vector<void*> live;
     {

@@ -102,8 +102,30 @@ TEST_F(RegistryTest, WithoutTheUnitNoConnectionCanBeBuilt) {
             << e.Message();
     }
     survivor.reset(); // after the unit ended: no removal, no crash
-    kestrel::Initialize(); // a package starts once: nothing comes back
-    EXPECT_EQ(CTLibConnections, nullptr);
+}
+
+// The package's next start builds a new, empty registry. A connection from
+// before the end is in none: it cannot connect (the next end would not log it
+// out), and destroying it leaves the new registry alone.
+TEST_F(RegistryTest, AStartAfterTheEndBuildsANewRegistryThatSurvivorsStayOutOf) {
+    auto survivor = std::make_unique<TSybConnect>(nullptr);
+    survivor->SetDatabaseName("Old");
+    kestrel::Finalize();
+    kestrel::Initialize();
+    ASSERT_NE(CTLibConnections, nullptr);
+    EXPECT_EQ(Entries(), 0);
+    EXPECT_EQ(FindConnectionByName("Old", nullptr), nullptr);
+
+    TSybConnect fresh(nullptr);
+    EXPECT_EQ(fresh.GetDatabaseName(), "Connection1");
+    EXPECT_EQ(Raised([&] { survivor->Connect(); }),
+              "Connection \"Old\" outlived the end of the package and cannot connect");
+    EXPECT_FALSE(survivor->GetConnected());
+    fresh.Connect();
+    EXPECT_TRUE(fresh.GetConnected());
+    survivor.reset();
+    EXPECT_EQ(Entries(), 1);
+    EXPECT_EQ(FindConnectionByName("connection1", nullptr), &fresh);
 }
 
 // Each thread builds, renames, finds and destroys its own connections while the
