@@ -61,6 +61,7 @@ void Initialize() {
     if (State != TState::Ended) return;
     State = TState::Starting;
     Log.clear();
+    Log.reserve(2 * UnitCount); // the end then records without allocating
     StartedUnits = 0;
     for (int i = 0; i < UnitCount; ++i) {
         try {
