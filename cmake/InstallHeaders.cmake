@@ -4,7 +4,7 @@
 # follows the sources without a reconfigure.
 #   SOURCE_DIR  the project's source folder
 #   ROOTS       the public headers, relative to SOURCE_DIR
-#   DEST        the folder to install into
+#   DEST        the folder to install into (file(INSTALL) adds DESTDIR)
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.20)
 set(pending ${ROOTS})
