@@ -51,8 +51,16 @@ void CsExitProc() {
 } // namespace
 
 void Initialization() {
-    if (Started || csDLLLoaded) return;
-    Started = true; // a failed load stays failed: nothing retries
+    // A failed load stays failed until the unit ends: nothing retries. A start
+    // after the package's end released the library (the unit may not have
+    // ended when a later unit's start failed) binds it anew.
+    if (Started && !csDLLReleased) return;
+    Started = true;
+    if (csDLLReleased) {
+        csDLLLoaded = false;
+        csDLLReleased = false;
+    }
+    if (csDLLLoaded) return; // ended without the exit chain: still bound
 
     Library = BindingLoader::LoadFirst(CSLibraryFileNames, 2);
     if (Library == 0) {
@@ -88,6 +96,7 @@ void Initialization() {
     Resolve(Library, cs_conv_mult, "cs_conv_mult", 22, UnitName);
 }
 
-void Finalization() {}
+// The library goes with the exit chain; the next start is a new one.
+void Finalization() { Started = false; }
 
 } // namespace Cspublic

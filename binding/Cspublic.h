@@ -150,7 +150,8 @@ extern Tcs_time cs_time;
 extern Tcs_manage_convert cs_manage_convert;
 extern Tcs_conv_mult cs_conv_mult;
 
-// True once the CS-Library file was loaded; never reset.
+// True once the CS-Library file was loaded; kept after the release, until
+// the package starts again.
 extern bool csDLLLoaded;
 // True once the library was released at the package's end. Every entry-point
 // variable is null from then on; the loaded flag keeps its value.
@@ -160,12 +161,14 @@ extern bool csDLLReleased;
 // Client's 64-bit library, then FreeTDS's CT-Library, which carries the CS calls.
 extern const char* const CSLibraryFileNames[2];
 
-// Unit start: loads and resolves the library once per process. A missing file is
+// Unit start: loads and resolves the library once per start of the package (a
+// second start before the unit ends does nothing). A missing file is
 // silent (flag false, variables null); a missing entry point raises
 // vcl::EAssertionFailed naming unit "cspublic" and the entry point.
 void Initialization();
-// Unit end: nothing; the library is released by the exit action registered at load,
-// which nulls the entry-point variables.
+// Unit end: lets the next start of the package bind the library anew; the
+// library itself is released by the exit action registered at load, which
+// nulls the entry-point variables.
 void Finalization();
 
 } // namespace Cspublic

@@ -77,8 +77,16 @@ void CtExitProc() {
 } // namespace
 
 void Initialization() {
-    if (Started || ctDLLLoaded) return;
-    Started = true; // a failed load stays failed: nothing retries
+    // A failed load stays failed until the unit ends: nothing retries. A start
+    // after the package's end released the library (the unit may not have
+    // ended when a later unit's start failed) binds it anew.
+    if (Started && !ctDLLReleased) return;
+    Started = true;
+    if (ctDLLReleased) {
+        ctDLLLoaded = false;
+        ctDLLReleased = false;
+    }
+    if (ctDLLLoaded) return; // ended without the exit chain: still bound
 
     Library = BindingLoader::LoadFirst(CTLibraryFileNames, 2);
     if (Library == 0) {
@@ -140,6 +148,7 @@ void Initialization() {
     Resolve(Library, ct_setparam, "ct_setparam", 48, UnitName);
 }
 
-void Finalization() {}
+// The library goes with the exit chain; the next start is a new one.
+void Finalization() { Started = false; }
 
 } // namespace Ctpublic

@@ -139,7 +139,8 @@ extern Tct_ds_dropobj ct_ds_dropobj;
 extern Tct_ds_objinfo ct_ds_objinfo;
 extern Tct_setparam ct_setparam;
 
-// True once the CT-Library file was loaded; never reset.
+// True once the CT-Library file was loaded; kept after the release, until
+// the package starts again.
 extern bool ctDLLLoaded;
 // True once the library was released at the package's end. Every entry-point
 // variable is null from then on; the loaded flag keeps its value.
@@ -149,12 +150,14 @@ extern bool ctDLLReleased;
 // adapter, which completes FreeTDS's CT-Library with the calls it lacks.
 extern const char* const CTLibraryFileNames[2];
 
-// Unit start: loads and resolves the library once per process. A missing file is
+// Unit start: loads and resolves the library once per start of the package (a
+// second start before the unit ends does nothing). A missing file is
 // silent (flag false, variables null); a missing entry point raises
 // vcl::EAssertionFailed naming unit "CTPUBLIC" and the entry point.
 void Initialization();
-// Unit end: nothing; the library is released by the exit action registered at load,
-// which nulls the entry-point variables.
+// Unit end: lets the next start of the package bind the library anew; the
+// library itself is released by the exit action registered at load, which
+// nulls the entry-point variables.
 void Finalization();
 
 } // namespace Ctpublic

@@ -293,10 +293,11 @@ TSybConnect* FindConnectionByName(const std::string& name, TSybQuery* asking);
 // source and data module that hold them) are registered by the unit's start
 // and unregistered by its end.
 //
-// Unit start (creates the registry, once) and end (disconnects every live
-// connection, firing OnDisconnect, then destroys the registry). A connection
-// that outlives the end holds no library handle; its Connect raises
-// "The Open Client CT-Library is not loaded (...)" once the libraries are gone.
+// Unit start (creates the registry, once per start of the package) and end
+// (disconnects every live connection, firing OnDisconnect, then destroys the
+// registry). A connection that outlives the end holds no library handle; its
+// Connect raises "The Open Client CT-Library is not loaded (...)" once the
+// libraries are gone, and still refuses after the package starts again.
 void Initialization();
 void Finalization();
 

@@ -1,6 +1,7 @@
 #include "packages/Package.h"
 
 #include <cstddef>
+#include <exception>
 #include <iterator>
 
 #include "binding/Csconfig.h"
@@ -14,55 +15,101 @@ namespace kestrel {
 
 namespace {
 
+// Units without start or end actions (or not built yet) keep their slot.
+void NoAction() {}
+
 struct TUnit {
+    const char* Name;
     void (*Start)();
     void (*End)();
 };
 
 // The libraries are bound before the connection unit creates the registry.
-// Slots marked "not built yet" are filled as the units land.
 const TUnit Units[] = {
 #if KESTREL_VCL_VERSION == 4
-    // SybDataSet: not built yet
-    {Csconfig::Initialization, Csconfig::Finalization},
-    {Cstypes::Initialization, Cstypes::Finalization},
-    {Cspublic::Initialization, Cspublic::Finalization},
-    {Ctpublic::Initialization, Ctpublic::Finalization},
-    // KestrelAboutFrm: not built yet
-    // SybConnectPropertyFrm: not built yet
-    {SybConnect::Initialization, SybConnect::Finalization},
+    {"SybDataSet", NoAction, NoAction},
+    {"Csconfig", Csconfig::Initialization, Csconfig::Finalization},
+    {"Cstypes", Cstypes::Initialization, Cstypes::Finalization},
+    {"Cspublic", Cspublic::Initialization, Cspublic::Finalization},
+    {"Ctpublic", Ctpublic::Initialization, Ctpublic::Finalization},
+    {"KestrelAboutFrm", NoAction, NoAction},       // not built yet
+    {"SybConnectPropertyFrm", NoAction, NoAction}, // not built yet
+    {"SybConnect", SybConnect::Initialization, SybConnect::Finalization},
 #else
-    {Cstypes::Initialization, Cstypes::Finalization},
-    {Cspublic::Initialization, Cspublic::Finalization},
-    {Ctpublic::Initialization, Ctpublic::Finalization},
-    {Csconfig::Initialization, Csconfig::Finalization},
-    // KestrelAboutFrm: not built yet
-    // SybDataSet: not built yet
-    // SybConnectPropertyFrm: not built yet
-    {SybConnect::Initialization, SybConnect::Finalization},
+    {"Cstypes", Cstypes::Initialization, Cstypes::Finalization},
+    {"Cspublic", Cspublic::Initialization, Cspublic::Finalization},
+    {"Ctpublic", Ctpublic::Initialization, Ctpublic::Finalization},
+    {"Csconfig", Csconfig::Initialization, Csconfig::Finalization},
+    {"KestrelAboutFrm", NoAction, NoAction}, // not built yet
+    {"SybDataSet", NoAction, NoAction},
+    {"SybConnectPropertyFrm", NoAction, NoAction}, // not built yet
+    {"SybConnect", SybConnect::Initialization, SybConnect::Finalization},
 #endif
 };
+constexpr int UnitCount = static_cast<int>(std::size(Units));
 
-bool Initialized = false;
-bool Finalized = false;
-size_t StartedUnits = 0;
+// Starting and Ending keep a call made from a unit or an event handler while
+// the package starts or ends from running the units a second time.
+enum class TState { Ended, Starting, Started, Ending };
+TState State = TState::Ended;
+int StartedUnits = 0;
+std::vector<KestrelUnitEvent> Log;
 
 } // namespace
 
 void Initialize() {
-    if (Initialized) return;
-    Initialized = true;
-    for (const TUnit& unit : Units) {
-        unit.Start();
+    if (State != TState::Ended) return;
+    State = TState::Starting;
+    Log.clear();
+    Log.reserve(2 * UnitCount); // the end then records without allocating
+    StartedUnits = 0;
+    for (int i = 0; i < UnitCount; ++i) {
+        try {
+            Units[i].Start();
+        } catch (...) {
+            Log.push_back({i, KESTREL_UNIT_START_FAILED});
+            State = TState::Started;
+            throw;
+        }
+        Log.push_back({i, KESTREL_UNIT_STARTED});
         ++StartedUnits;
     }
+    State = TState::Started;
 }
 
 void Finalize() {
-    if (!Initialized || Finalized) return;
-    Finalized = true;
-    while (StartedUnits > 0) Units[--StartedUnits].End();
-    vcl::RunExitProcs();
+    if (State != TState::Started) return;
+    State = TState::Ending;
+    // Every unit ends and the libraries go even when one end raises; the first
+    // exception is passed on afterwards.
+    std::exception_ptr failure;
+    while (StartedUnits > 0) {
+        const int i = --StartedUnits;
+        try {
+            Units[i].End();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+        Log.push_back({i, KESTREL_UNIT_ENDED});
+    }
+    try {
+        vcl::RunExitProcs();
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    State = TState::Ended;
+    if (failure) std::rethrow_exception(failure);
 }
+
+const KestrelPackageInfo& PackageInfo() {
+    static KestrelPackageUnit names[UnitCount];
+    static const KestrelPackageInfo info = [] {
+        for (int i = 0; i < UnitCount; ++i) names[i].Name = Units[i].Name;
+        return KestrelPackageInfo{KESTREL_VCL_VERSION, UnitCount, names};
+    }();
+    return info;
+}
+
+std::vector<KestrelUnitEvent> UnitLog() { return Log; }
 
 } // namespace kestrel

@@ -1,18 +1,33 @@
 // The package's entry points: start every unit in the order the package lists
 // them and end them in reverse, then run the exit chain (which releases the
-// CT-Library before the CS-Library). Each runs once per process; later calls do
-// nothing. A unit whose start raises stops the start there; Finalize then ends
-// only the units that started.
+// CT-Library before the CS-Library). A second Initialize before Finalize does
+// nothing, and so does a Finalize without Initialize; after Finalize the next
+// Initialize starts every unit again and binds the libraries anew. A unit whose
+// start raises stops the start there; Finalize then ends only the units that
+// started.
 //
 // Connections still alive at Finalize are disconnected (OnDisconnect fires)
 // while the libraries are loaded. Afterwards every entry-point variable is
 // null; Connect raises "The Open Client CS-Library is not loaded (released
-// when the package ended)" and destroying a component calls nothing.
+// when the package ended)" and destroying a component calls nothing. Such a
+// connection stays out of the registry of a later start and cannot connect.
+//
+// A host that loads the package library with dlopen uses the C entry points of
+// packages/PackageInfo.h, which are these.
 #pragma once
+
+#include <vector>
+
+#include "packages/PackageInfo.h"
 
 namespace kestrel {
 
 void Initialize();
 void Finalize();
+
+// The units of this build in start order.
+const KestrelPackageInfo& PackageInfo();
+// The unit events of the latest Initialize and the Finalize after it.
+std::vector<KestrelUnitEvent> UnitLog();
 
 } // namespace kestrel

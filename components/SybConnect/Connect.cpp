@@ -57,6 +57,14 @@ void CheckClientLibraries() {
 #undef KESTREL_NEED
 }
 
+// A connection built before the package last ended is in no registry: queries
+// cannot find it, and the next end would not log it out before the libraries go.
+bool InRegistry(TSybConnect* connection) {
+    if (!CTLibConnections) return false;
+    vcl::TThreadListLock list(*CTLibConnections);
+    return list->IndexOf(connection) >= 0;
+}
+
 } // namespace
 
 void TSybConnect::SetTextProperty(CS_INT property, const std::string& value) {
@@ -78,6 +86,9 @@ void TSybConnect::Connect() {
     if (FConnected) return;
     FDateFormat = 1;
     CheckClientLibraries();
+    if (!InRegistry(this))
+        throw vcl::Exception(
+            vcl::Format("Connection \"%s\" outlived the end of the package and cannot connect", {FDatabaseName}));
     // A connection the library broke leaves its context behind.
     ReleaseConnection();
     ReleaseContext();

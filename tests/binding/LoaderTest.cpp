@@ -61,6 +61,14 @@ void StartBinding() {
     Csconfig::Initialization();
 }
 
+// The unit ends as the package runs them: in reverse.
+void EndBinding() {
+    Csconfig::Finalization();
+    Ctpublic::Finalization();
+    Cspublic::Finalization();
+    Cstypes::Finalization();
+}
+
 int NullCount(const TEntryList& entries) {
     int n = 0;
     for (const auto& e : entries) n += e.second == nullptr ? 1 : 0;
@@ -280,4 +288,49 @@ TEST(BindingLoader, CsLibraryAloneIsReleasedWhenCtLibraryIsMissing) {
     EXPECT_EQ(NullCount(CtEntryPoints()), 48);
     vcl::RunExitProcs();
     EXPECT_EQ(loader.Frees, (std::vector<HMODULE>{0x3000}));
+}
+
+// The package's next start after its end binds the libraries anew, whether the
+// units ended before the release or (a later unit's start having failed) not.
+TEST(BindingLoader, AStartAfterTheReleaseBindsTheLibrariesAnew) {
+    for (bool unitsEnded : {true, false}) {
+        SCOPED_TRACE(unitsEnded ? "units ended" : "units not ended");
+        TScriptedLoader loader;
+        loader.Results = {{"libsybcs64.so", 0x1000}, {"libsybct64.so", 0x2000}};
+        StartBinding();
+        if (unitsEnded) EndBinding();
+        vcl::RunExitProcs();
+
+        loader.Results = {{"libsybcs64.so", 0x3000}, {"libsybct64.so", 0x4000}};
+        StartBinding();
+        EXPECT_EQ(loader.Loads,
+                  (std::vector<std::string>{"libsybcs64.so", "libsybct64.so", "libsybcs64.so", "libsybct64.so"}));
+        EXPECT_TRUE(Cspublic::csDLLLoaded);
+        EXPECT_TRUE(Ctpublic::ctDLLLoaded);
+        EXPECT_FALSE(Cspublic::csDLLReleased);
+        EXPECT_FALSE(Ctpublic::ctDLLReleased);
+        EXPECT_EQ(NullCount(CsEntryPoints()), 0);
+        EXPECT_EQ(NullCount(CtEntryPoints()), 0);
+        StartBinding(); // started: nothing again
+        EXPECT_EQ(loader.Loads.size(), 4u);
+
+        EndBinding();
+        vcl::RunExitProcs();
+        EXPECT_EQ(loader.Frees, (std::vector<HMODULE>{0x2000, 0x1000, 0x4000, 0x3000}));
+        EXPECT_EQ(NullCount(CsEntryPoints()), 22);
+        EXPECT_EQ(NullCount(CtEntryPoints()), 48);
+    }
+}
+
+TEST(BindingLoader, AFailedLoadIsTriedAgainOnceTheUnitsEnded) {
+    TScriptedLoader loader;
+    StartBinding();
+    EndBinding();
+    loader.Results = {{"libsybcs64.so", 0x1000}, {"libsybct64.so", 0x2000}};
+    StartBinding();
+    EXPECT_TRUE(Cspublic::csDLLLoaded);
+    EXPECT_TRUE(Ctpublic::ctDLLLoaded);
+    EXPECT_EQ(NullCount(CtEntryPoints()), 0);
+    vcl::RunExitProcs();
+    EXPECT_EQ(loader.Frees, (std::vector<HMODULE>{0x2000, 0x1000}));
 }

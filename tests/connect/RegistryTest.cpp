@@ -102,8 +102,56 @@ TEST_F(RegistryTest, WithoutTheUnitNoConnectionCanBeBuilt) {
             << e.Message();
     }
     survivor.reset(); // after the unit ended: no removal, no crash
-    kestrel::Initialize(); // a package starts once: nothing comes back
-    EXPECT_EQ(CTLibConnections, nullptr);
+}
+
+// While the package ends, a handler cannot log a connection in again, nor one
+// it builds then: nothing would log them out before the libraries go, and
+// destroying them afterwards would call into released code.
+TEST_F(RegistryTest, HandlersCannotConnectWhileThePackageEnds) {
+    auto a = std::make_unique<TSybConnect>(nullptr);
+    auto b = std::make_unique<TSybConnect>(nullptr);
+    a->Connect();
+    b->Connect();
+    std::vector<std::string> raised;
+    std::unique_ptr<TSybConnect> built;
+    b->SetOnDisconnect([&](vcl::TObject*) {
+        raised.push_back(Raised([&] { a->Connect(); })); // ended just before
+        built = std::make_unique<TSybConnect>(nullptr);
+        built->Connect(); // a connection of the ending package's registry
+    });
+    kestrel::Finalize();
+    EXPECT_EQ(raised, std::vector<std::string>{"Connection \"Connection1\" outlived the end of the package and cannot connect"});
+    EXPECT_FALSE(a->GetConnected());
+    ASSERT_TRUE(built);
+    EXPECT_FALSE(built->GetConnected()); // logged out by the same end
+    EXPECT_EQ(FakeOC::LiveHandles(), 0) << FakeOC::LogText();
+    a.reset(); // calls nothing: no handle is left
+    b.reset();
+    built.reset();
+}
+
+// The package's next start builds a new, empty registry. A connection from
+// before the end is in none: it cannot connect (the next end would not log it
+// out), and destroying it leaves the new registry alone.
+TEST_F(RegistryTest, AStartAfterTheEndBuildsANewRegistryThatSurvivorsStayOutOf) {
+    auto survivor = std::make_unique<TSybConnect>(nullptr);
+    survivor->SetDatabaseName("Old");
+    kestrel::Finalize();
+    kestrel::Initialize();
+    ASSERT_NE(CTLibConnections, nullptr);
+    EXPECT_EQ(Entries(), 0);
+    EXPECT_EQ(FindConnectionByName("Old", nullptr), nullptr);
+
+    TSybConnect fresh(nullptr);
+    EXPECT_EQ(fresh.GetDatabaseName(), "Connection1");
+    EXPECT_EQ(Raised([&] { survivor->Connect(); }),
+              "Connection \"Old\" outlived the end of the package and cannot connect");
+    EXPECT_FALSE(survivor->GetConnected());
+    fresh.Connect();
+    EXPECT_TRUE(fresh.GetConnected());
+    survivor.reset();
+    EXPECT_EQ(Entries(), 1);
+    EXPECT_EQ(FindConnectionByName("connection1", nullptr), &fresh);
 }
 
 // Each thread builds, renames, finds and destroys its own connections while the
