@@ -42,7 +42,7 @@ public:
     // has a target missed it (informational: nothing fails on it).
     bool PrintRatios(const std::vector<TRatio>& ratios) const {
         bool allMet = true;
-        std::printf("\n%-34s %5s %12s %12s %8s\n", "ratio (best of repetitions)", "time", "numerator", "bare", "ratio");
+        std::printf("\n%-40s %5s %12s %12s %8s\n", "ratio (best of repetitions)", "time", "numerator", "bare", "ratio");
         for (const TRatio& r : ratios)
             for (const auto* best : {&FBest, &FBestCpu}) {
                 auto n = best->find(r.Numerator);
@@ -51,7 +51,7 @@ public:
                 const double ratio = n->second / d->second;
                 const bool met = r.Target <= 0 || ratio <= r.Target;
                 allMet = allMet && met;
-                std::printf("%-34s %5s %10.1fms %10.1fms %8.3f", r.Label.c_str(), best == &FBest ? "wall" : "cpu",
+                std::printf("%-40s %5s %10.1fms %10.1fms %8.3f", r.Label.c_str(), best == &FBest ? "wall" : "cpu",
                             n->second * 1e3, d->second * 1e3, ratio);
                 if (r.Target > 0) std::printf("  (target <= %.2f: %s)", r.Target, met ? "met" : "MISSED");
                 std::printf("\n");
