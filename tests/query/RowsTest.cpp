@@ -83,5 +83,41 @@ TEST_F(RowsTest, AMillionRowsAllocateOnlyTheirRecordBuffersAndBlobs) {
     ExpectRestored();
 }
 
+// Reading a short value through its field (the framework's value buffer)
+// allocates nothing; a string field wider than the inline buffer may.
+TEST_F(RowsTest, FieldReadsOfShortValuesAllocateNothing) {
+    Conn->Connect();
+    TSybQuery* q = NewQuery("select ID, RATIO, PRICE, CREATED, FLAG, NAME from t");
+    FakeOC::Batch b;
+    b.push_back(FakeOC::Result::RowResult(
+        {Column::Of("ID", CS_INT_TYPE), Column::Of("RATIO", CS_FLOAT_TYPE), Column::Of("PRICE", CS_MONEY_TYPE),
+         Column::Of("CREATED", CS_DATETIME_TYPE), Column::Of("FLAG", CS_BIT_TYPE), Column::Of("NAME", CS_CHAR_TYPE, 40)},
+        {{Value::Int(42), Value::Float(2.5), Value::MoneyUnits(123456), Value::DateTime(40000, 300),
+          Value::Bit(true), Value::Text("short name")}}));
+    b.push_back(FakeOC::Result::CmdDone());
+    FakeOC::QueueResults(b);
+    q->Open();
+    vcl::TField* fields[] = {q->FieldByName("ID"), q->FieldByName("RATIO"), q->FieldByName("PRICE"),
+                             q->FieldByName("CREATED"), q->FieldByName("FLAG"), q->FieldByName("NAME")};
+
+    int64_t sum = 0;
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < 100; ++i) {
+        sum += fields[0]->AsInteger();
+        sum += static_cast<int64_t>(fields[1]->AsFloat() + fields[2]->AsFloat() + fields[3]->AsDateTime());
+        sum += fields[4]->AsBoolean();
+        sum += static_cast<int64_t>(fields[5]->AsString().size() + fields[0]->AsString().size());
+        sum += fields[5]->IsNull();
+    }
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(fields[5]->AsString(), "short name");
+    EXPECT_EQ(fields[0]->AsInteger(), 42);
+    EXPECT_GT(sum, 0);
+    q->Close();
+    ExpectRestored();
+}
+
 } // namespace
 } // namespace QueryTests
