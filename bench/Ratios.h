@@ -20,6 +20,7 @@ struct TRatio {
     std::string Numerator;   // function name of a benchmark
     std::string Denominator; // the bare loop it is held against
     double Target = 0;       // 0: no target
+    bool WallOnly = false;   // the numerator runs in another process: this thread's CPU says nothing
 };
 
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -45,6 +46,7 @@ public:
         std::printf("\n%-40s %5s %12s %12s %8s\n", "ratio (best of repetitions)", "time", "numerator", "bare", "ratio");
         for (const TRatio& r : ratios)
             for (const auto* best : {&FBest, &FBestCpu}) {
+                if (r.WallOnly && best == &FBestCpu) continue;
                 auto n = best->find(r.Numerator);
                 auto d = best->find(r.Denominator);
                 if (n == best->end() || d == best->end() || d->second <= 0) continue;
