@@ -49,6 +49,7 @@ namespace SybDataSet {
 using vcl::TRecordBuffer;
 
 class TSybDataSet;
+class TRecordSlabs;
 
 // Width in bytes of the data part of a slot for a field type and declared
 // size (the flag byte not included). Types without a slot give 0.
@@ -217,6 +218,16 @@ public:
     // Frees the blobs Buffer's blob slots refer to, then the buffer
     // (FreeRecordBuffer). For stored records leaving the list.
     void _InternalFreeRecord(TRecordBuffer Buffer);
+
+    // A record for the row decoder, initialised as InternalInitRecord leaves
+    // it (zeros, record number -1), carved from the open result's slabs. The
+    // store owns it until the result closes, whether it stays in the record
+    // list or not: FreeRecordBuffer of it must release nothing (see
+    // IsSlabRecord), and closing frees all of them at once. Records that
+    // AllocRecordBuffer gives (inserted, posted) are freed one by one as before.
+    TRecordBuffer NewStoredRecord();
+    // Whether Buffer came from NewStoredRecord of the open result.
+    bool IsSlabRecord(const char* Buffer) const;
 
     // Writes Value into Field's slot of Buffer: null clears the slot; texts
     // are cut to the field's size. A value that does not convert raises the
@@ -391,6 +402,8 @@ private:
     // Offsets of the blob-type slots of the layout, from CreateBuffer.
     std::vector<int32_t> FBlobSlots;
     std::vector<TBTBlobStream*> FStreams;
+    // The decoded records of the open result (NewStoredRecord).
+    std::unique_ptr<TRecordSlabs> FSlabs;
 };
 
 } // namespace SybDataSet

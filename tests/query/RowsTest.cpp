@@ -1,6 +1,6 @@
 // A million rows through the scripted Open Client: every row is stored, and
-// reading them allocates nothing per row but the record buffer and the blob
-// of its text value. This executable counts allocations with its own
+// reading them allocates nothing per row but the blob of its text value (the
+// records come from large blocks). This executable counts allocations with its own
 // global operator new.
 #include <atomic>
 #include <cstdio>
@@ -66,12 +66,13 @@ TEST_F(RowsTest, AMillionRowsAllocateOnlyTheirRecordBuffersAndBlobs) {
 
     ASSERT_EQ(q->RecordCount(), Rows);
     EXPECT_EQ(q->BlobCount(), Rows);
-    // Per row the record buffer and the blob object; the long texts' bytes.
-    // The rest grows the record list and the blob table geometrically, plus
-    // what every open allocates once.
-    const long limit = 2 * Rows + Rows / LongTextEvery + 2000;
+    // Per row the blob object, and the long texts' bytes; the records come
+    // from blocks of a megabyte each (not through operator new). The rest
+    // grows the record list and the blob table geometrically, plus what every
+    // open allocates once.
+    const long limit = Rows + Rows / LongTextEvery + 200;
     EXPECT_LE(allocations.load(), limit);
-    EXPECT_GE(allocations.load(), 2 * Rows);
+    EXPECT_GE(allocations.load(), Rows);
 
     EXPECT_EQ(FieldInt(q, "ID"), 0);
     EXPECT_EQ(q->FieldByName("NOTE")->AsString(), "a note of some forty bytes, row by row..");

@@ -1,0 +1,61 @@
+#include "components/SybDataSet/RecordSlabs.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+namespace SybDataSet {
+
+namespace {
+// Big enough that a million records take a hundred blocks, small enough that
+// the unused end of the last one does not matter.
+constexpr size_t SlabBytes = 1 << 20;
+} // namespace
+
+void TRecordSlabs::TFree::operator()(char* P) const { std::free(P); }
+
+char* TRecordSlabs::Take(size_t Size) {
+    if (Size == 0) Size = 1;
+    if (static_cast<size_t>(FLimit - FNext) < Size) {
+        const size_t records = std::max<size_t>(1, SlabBytes / Size);
+        const size_t bytes = records * Size;
+        // calloc: fresh pages come zeroed from the system, so nothing is
+        // written twice.
+        char* block = static_cast<char*>(std::calloc(1, bytes));
+        if (!block) throw std::bad_alloc();
+        std::unique_ptr<char, TFree> owned(block);
+        const TSlab slab{block, block + bytes};
+        auto at = std::upper_bound(FSlabs.begin(), FSlabs.end(), block,
+                                   [](const char* p, const TSlab& s) { return p < s.Begin; });
+        FSlabs.insert(at, slab);
+        FBlocks.push_back(std::move(owned));
+        FNext = block;
+        FLimit = block + bytes;
+    }
+    char* record = FNext;
+    FNext += Size;
+    return record;
+}
+
+bool TRecordSlabs::Holds(const char* P) const {
+    if (FSlabs.empty()) return false;
+    // Records are mostly asked for in the order they were taken.
+    if (FLastHit < FSlabs.size() && P >= FSlabs[FLastHit].Begin && P < FSlabs[FLastHit].End) return true;
+    auto it = std::upper_bound(FSlabs.begin(), FSlabs.end(), P, [](const char* p, const TSlab& s) { return p < s.Begin; });
+    if (it == FSlabs.begin()) return false;
+    --it;
+    if (P >= it->End) return false;
+    FLastHit = static_cast<size_t>(it - FSlabs.begin());
+    return true;
+}
+
+void TRecordSlabs::Clear() {
+    FSlabs.clear();
+    FSlabs.shrink_to_fit();
+    FBlocks.clear();
+    FBlocks.shrink_to_fit();
+    FNext = FLimit = nullptr;
+    FLastHit = 0;
+}
+
+} // namespace SybDataSet
