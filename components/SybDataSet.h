@@ -25,6 +25,9 @@
 // blobs its slots refer to; blobs that no stored record took over (written by
 // a stream in an edit or insert that was cancelled) are freed when the store
 // closes. Each blob is freed exactly once. Reading a null value creates none.
+// The row decoder stores a value's bytes in the result's text blocks
+// (StoreSlotText); its TBTBlob is made from them the first time anything asks
+// for it (GetSlotBlob, a stream, an edit), and from then on is the value.
 //
 // Ownership: the store owns its fetch fields, its stored records, the edit
 // copy and its blobs. The framework's buffers are byte copies of stored
@@ -249,6 +252,10 @@ public:
     // Takes over Blob and writes its reference into the slot's data part; the
     // flag byte is not changed. For the row decoder.
     TBTBlob* StoreSlotBlob(char* Slot, std::unique_ptr<TBTBlob> Blob);
+    // A new value of Size bytes (a copy of Data) owned by the store, its
+    // reference written into the slot's data part; the flag byte is not
+    // changed. Its TBTBlob is made on first use. For the row decoder.
+    void StoreSlotText(char* Slot, const char* Data, size_t Size);
     // Blobs alive in the store's table.
     int BlobCount() const { return FLiveBlobs; }
 
@@ -397,8 +404,20 @@ private:
     // Index Ref - 1; entries are never reused while the store is open, so a
     // stale reference in a framework buffer can only miss, never hit another
     // record's blob.
-    std::vector<std::unique_ptr<TBTBlob>> FBlobs;
+    struct TBlobEntry {
+        // The value once made (or given); none while it is only bytes.
+        std::unique_ptr<TBTBlob> Blob;
+        // The value's bytes in FTexts while Blob is none.
+        const char* Text = nullptr;
+        // Bytes of Text; -1 once freed (and for an entry holding a Blob).
+        int32_t Size = -1;
+        bool Live() const { return Blob || Size >= 0; }
+    };
+    // Made lazily by the const lookups.
+    mutable std::vector<TBlobEntry> FBlobs;
     int FLiveBlobs = 0;
+    // The bytes of the values the decoder stored, freed as a whole with the table.
+    std::unique_ptr<TRecordSlabs> FTexts;
     // Offsets of the blob-type slots of the layout, from CreateBuffer.
     std::vector<int32_t> FBlobSlots;
     std::vector<TBTBlobStream*> FStreams;

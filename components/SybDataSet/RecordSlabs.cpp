@@ -14,21 +14,27 @@ constexpr size_t SlabBytes = 1 << 20;
 
 void TRecordSlabs::TFree::operator()(char* P) const { std::free(P); }
 
+char* TRecordSlabs::NewSlab(size_t Bytes) {
+    // calloc: fresh pages come zeroed from the system, so nothing is
+    // written twice.
+    char* block = static_cast<char*>(std::calloc(1, Bytes));
+    if (!block) throw std::bad_alloc();
+    std::unique_ptr<char, TFree> owned(block);
+    const TSlab slab{block, block + Bytes};
+    auto at = std::upper_bound(FSlabs.begin(), FSlabs.end(), block,
+                               [](const char* p, const TSlab& s) { return p < s.Begin; });
+    FSlabs.insert(at, slab);
+    FBlocks.push_back(std::move(owned));
+    return block;
+}
+
 char* TRecordSlabs::Take(size_t Size) {
     if (Size == 0) Size = 1;
+    // A large value takes a block of its own; the current one goes on.
+    if (Size > SlabBytes / 4) return NewSlab(Size);
     if (static_cast<size_t>(FLimit - FNext) < Size) {
-        const size_t records = std::max<size_t>(1, SlabBytes / Size);
-        const size_t bytes = records * Size;
-        // calloc: fresh pages come zeroed from the system, so nothing is
-        // written twice.
-        char* block = static_cast<char*>(std::calloc(1, bytes));
-        if (!block) throw std::bad_alloc();
-        std::unique_ptr<char, TFree> owned(block);
-        const TSlab slab{block, block + bytes};
-        auto at = std::upper_bound(FSlabs.begin(), FSlabs.end(), block,
-                                   [](const char* p, const TSlab& s) { return p < s.Begin; });
-        FSlabs.insert(at, slab);
-        FBlocks.push_back(std::move(owned));
+        const size_t bytes = SlabBytes / Size * Size;
+        char* block = NewSlab(bytes);
         FNext = block;
         FLimit = block + bytes;
     }

@@ -1,6 +1,6 @@
-// Record buffers of one result, carved from large zeroed blocks: one
-// allocation per block instead of one per record, records side by side in
-// memory, and the whole result freed at once. Private to the store.
+// Record buffers (or value bytes) of one result, carved from large zeroed
+// blocks: one allocation per block instead of one per record, records side by
+// side in memory, and the whole result freed at once. Private to the store.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +15,8 @@ public:
     TRecordSlabs(const TRecordSlabs&) = delete;
     TRecordSlabs& operator=(const TRecordSlabs&) = delete;
 
-    // A zero-filled block of Size bytes that stays until Clear. Size must be
-    // the same for every call between two Clears (one record layout).
+    // A zero-filled block of Size bytes that stays until Clear. A block
+    // larger than a slab gets a slab of its own.
     char* Take(size_t Size);
     // Whether P is a block handed out by Take since the last Clear.
     bool Holds(const char* P) const;
@@ -32,6 +32,7 @@ private:
     struct TFree {
         void operator()(char* P) const;
     };
+    char* NewSlab(size_t Bytes);
     // Sorted by address, for Holds.
     std::vector<TSlab> FSlabs;
     std::vector<std::unique_ptr<char, TFree>> FBlocks;

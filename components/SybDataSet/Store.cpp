@@ -12,7 +12,8 @@ TBTFetchField::TBTFetchField(TSybDataSet* ADataSet) {
     if (ADataSet) ADataSet->FFetchFields.emplace_back(this);
 }
 
-TSybDataSet::TSybDataSet(TComponent* AOwner) : TDataSet(AOwner), FSlabs(std::make_unique<TRecordSlabs>()) {}
+TSybDataSet::TSybDataSet(TComponent* AOwner)
+    : TDataSet(AOwner), FTexts(std::make_unique<TRecordSlabs>()), FSlabs(std::make_unique<TRecordSlabs>()) {}
 
 TSybDataSet::~TSybDataSet() {
     // The descendant has closed (it must: closing needs its FreeRecordBuffer).

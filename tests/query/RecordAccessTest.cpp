@@ -189,8 +189,10 @@ TEST_F(RecordAccessTest, DecodedAndPostedRecordsAreEachFreedOnce) {
         F("ID")->SetAsInteger(11);
         Q->Post();
         EXPECT_EQ(Q->RecordCount(), 5);
+        EXPECT_EQ(Q->BlobCount(), 3);
         Q->First();
-        Q->Delete(); // decoded
+        Q->Delete(); // decoded, its text never read
+        EXPECT_EQ(Q->BlobCount(), 2);
         Q->Last();
         EXPECT_EQ(F("ID")->AsInteger(), 11);
         Q->Delete(); // posted

@@ -1,6 +1,6 @@
 // A million rows through the scripted Open Client: every row is stored, and
-// reading them allocates nothing per row but the blob of its text value (the
-// records come from large blocks). This executable counts allocations with its own
+// reading them allocates nothing per row (records and text bytes come from
+// large blocks; a text's blob object is made when it is first read). This executable counts allocations with its own
 // global operator new.
 #include <atomic>
 #include <cstdio>
@@ -34,12 +34,12 @@ namespace {
 
 constexpr int64_t Rows = 1000000;
 // Every this many rows the text value is longer than any short-string
-// buffer, so its bytes need an allocation of their own.
+// buffer: it still takes no allocation of its own.
 constexpr int64_t LongTextEvery = 1000;
 
 class RowsTest : public QueryTest {};
 
-TEST_F(RowsTest, AMillionRowsAllocateOnlyTheirRecordBuffersAndBlobs) {
+TEST_F(RowsTest, AMillionRowsAllocateNothingPerRow) {
     Conn->Connect();
     TSybQuery* q = NewQuery("select ID, NAME, NOTE from big");
     FakeOC::Batch b;
@@ -66,13 +66,11 @@ TEST_F(RowsTest, AMillionRowsAllocateOnlyTheirRecordBuffersAndBlobs) {
 
     ASSERT_EQ(q->RecordCount(), Rows);
     EXPECT_EQ(q->BlobCount(), Rows);
-    // Per row the blob object, and the long texts' bytes; the records come
-    // from blocks of a megabyte each (not through operator new). The rest
-    // grows the record list and the blob table geometrically, plus what every
-    // open allocates once.
-    const long limit = Rows + Rows / LongTextEvery + 200;
-    EXPECT_LE(allocations.load(), limit);
-    EXPECT_GE(allocations.load(), Rows);
+    // Nothing per row: records and text bytes come from blocks of a megabyte
+    // each (not through operator new), and no blob object exists until a
+    // value is read. What is left grows the record list and the blob table
+    // geometrically, plus what every open allocates once.
+    EXPECT_LE(allocations.load(), 200);
 
     EXPECT_EQ(FieldInt(q, "ID"), 0);
     EXPECT_EQ(q->FieldByName("NOTE")->AsString(), "a note of some forty bytes, row by row..");
