@@ -231,6 +231,9 @@ public:
     TRecordBuffer NewStoredRecord();
     // Whether Buffer came from NewStoredRecord of the open result.
     bool IsSlabRecord(const char* Buffer) const;
+    // Gives back the spare room of the record list and the blob table once
+    // a result is complete, so that what it keeps grows with its rows only.
+    void ReleaseSpareRoom();
 
     // Writes Value into Field's slot of Buffer: null clears the slot; texts
     // are cut to the field's size. A value that does not convert raises the

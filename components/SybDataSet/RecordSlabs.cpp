@@ -8,8 +8,11 @@ namespace SybDataSet {
 
 namespace {
 // Big enough that a million records take a hundred blocks, small enough that
-// the unused end of the last one does not matter.
+// the unused end of the last one does not matter. The first blocks of a
+// result are smaller, doubling up to that: a result of a few rows (a detail
+// re-opened on every move of its master) takes a few kilobytes.
 constexpr size_t SlabBytes = 1 << 20;
+constexpr size_t FirstSlabBytes = 16 << 10;
 } // namespace
 
 void TRecordSlabs::TFree::operator()(char* P) const { std::free(P); }
@@ -33,7 +36,9 @@ char* TRecordSlabs::Take(size_t Size) {
     // A large value takes a block of its own; the current one goes on.
     if (Size > SlabBytes / 4) return NewSlab(Size);
     if (static_cast<size_t>(FLimit - FNext) < Size) {
-        const size_t bytes = SlabBytes / Size * Size;
+        if (FGrowTo < FirstSlabBytes) FGrowTo = FirstSlabBytes;
+        const size_t bytes = std::max<size_t>(1, FGrowTo / Size) * Size;
+        FGrowTo = std::min(SlabBytes, FGrowTo * 2);
         char* block = NewSlab(bytes);
         FNext = block;
         FLimit = block + bytes;
@@ -62,6 +67,7 @@ void TRecordSlabs::Clear() {
     FBlocks.shrink_to_fit();
     FNext = FLimit = nullptr;
     FLastHit = 0;
+    FGrowTo = 0;
 }
 
 } // namespace SybDataSet

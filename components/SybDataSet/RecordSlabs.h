@@ -39,6 +39,8 @@ private:
     char* FNext = nullptr;
     char* FLimit = nullptr;
     mutable size_t FLastHit = 0;
+    size_t FGrowTo = 0; // bytes of the next block
+
 };
 
 } // namespace SybDataSet

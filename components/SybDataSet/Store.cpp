@@ -80,6 +80,11 @@ TRecordBuffer TSybDataSet::NewStoredRecord() {
 
 bool TSybDataSet::IsSlabRecord(const char* Buffer) const { return Buffer && FSlabs->Holds(Buffer); }
 
+void TSybDataSet::ReleaseSpareRoom() {
+    FRecords.shrink_to_fit();
+    FBlobs.shrink_to_fit();
+}
+
 void TSybDataSet::InternalOpen() {
     InternalExec();
     FCurrentIndex = -1;

@@ -61,6 +61,7 @@ void TSybQuery::FetchResultSet() {
         FillRecord(*this, plan, record, context, name);
     }
     if (rc != CS_END_DATA) ExecFailed("Result fetching failed");
+    ReleaseSpareRoom();
 }
 
 void TSybQuery::ReadParamResult() {
