@@ -23,11 +23,17 @@ char* TRecordSlabs::NewSlab(size_t Bytes) {
     char* block = static_cast<char*>(std::calloc(1, Bytes));
     if (!block) throw std::bad_alloc();
     std::unique_ptr<char, TFree> owned(block);
+    FBlocks.push_back(std::move(owned));
+    // Known to Holds only once it is owned; if that fails, it goes again.
     const TSlab slab{block, block + Bytes};
     auto at = std::upper_bound(FSlabs.begin(), FSlabs.end(), block,
                                [](const char* p, const TSlab& s) { return p < s.Begin; });
-    FSlabs.insert(at, slab);
-    FBlocks.push_back(std::move(owned));
+    try {
+        FSlabs.insert(at, slab);
+    } catch (...) {
+        FBlocks.pop_back();
+        throw;
+    }
     return block;
 }
 
