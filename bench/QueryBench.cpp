@@ -100,6 +100,26 @@ void BareFetchKeep(benchmark::State& state) {
     state.counters["block_bytes"] = querybench::KeptBlockSize();
 }
 
+// The bare loop that does the work the design requires too: a block of its
+// own per row, kept, and each datetime cracked with cs_dt_crack.
+void BareFetchKeepCrack(benchmark::State& state) {
+    size_t heap = 0;
+    for (auto _ : state) {
+        QueueBatch();
+        const size_t before = HeapInUse();
+        querybench::TKeptRows kept;
+        const int64_t n = querybench::BareLoop(Connection->GetConnection(), querybench::TBareMode::KeepCrack, &kept,
+                                               Connection->GetContext());
+        heap += HeapInUse() - before;
+        state.PauseTiming();
+        kept.Clear();
+        state.ResumeTiming();
+        if (n != Rows) state.SkipWithError("wrong row count");
+    }
+    PerRow(state);
+    state.counters["heap_per_row"] = static_cast<double>(heap) / static_cast<double>(state.iterations()) / Rows;
+}
+
 // ------------------------------------------------------------------ the query
 
 void QueryOpen(benchmark::State& state) {
@@ -128,12 +148,143 @@ void QueryOpen(benchmark::State& state) {
     // After the first Open the freed pages stay with the process, so only the
     // first iteration shows here; the heap figure is the one to read.
     state.counters["rss_per_row"] = static_cast<double>(resident) / iterations / Rows;
+    // What a stored row holds: its record and its text's bytes.
+    state.counters["text_per_row"] = querybench::TextBytesPerRow();
+    // Heap beyond those bytes per row (target: at most 16).
+    state.counters["heap_over"] = state.counters["heap_per_row"] - state.counters["record_size"] -
+                                  state.counters["text_per_row"];
+}
+
+// Close after an Open of the same rows: freeing the whole result.
+void QueryClose(benchmark::State& state) {
+    SybConnect::TSybQuery query(nullptr);
+    query.SetDatabaseName("DB");
+    query.GetSQL()->SetText(querybench::MixedSelect);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QueueBatch();
+        query.Open();
+        const int count = query.RecordCount();
+        state.ResumeTiming();
+        query.Close();
+        if (count != Rows) state.SkipWithError("wrong record count");
+    }
+    PerRow(state);
+}
+
+// --------------------------------------------------------------- the walks
+
+// One query held open for the walks, filled on first use.
+std::unique_ptr<SybConnect::TSybQuery> Walked;
+
+SybConnect::TSybQuery& WalkQuery() {
+    if (!Walked) {
+        Walked = std::make_unique<SybConnect::TSybQuery>(nullptr);
+        Walked->SetDatabaseName("DB");
+        Walked->GetSQL()->SetText(querybench::MixedSelect);
+        QueueBatch();
+        Walked->Open();
+    }
+    return *Walked;
+}
+
+// The records the walk reads, in list order.
+std::vector<const char*> StoredRecords(SybConnect::TSybQuery& q) {
+    std::vector<const char*> records(static_cast<size_t>(q.RecordListCount()));
+    for (int i = 0; i < q.RecordListCount(); ++i) records[static_cast<size_t>(i)] = q.GetStoredRecord(i);
+    return records;
+}
+
+// The least a walk does: each stored record copied whole into one buffer.
+// With Filtered, the same test as the filter (ID even) on the copy, counted.
+template <bool Filtered> void BareWalkOf(benchmark::State& state) {
+    SybConnect::TSybQuery& q = WalkQuery();
+    const std::vector<const char*> records = StoredRecords(q);
+    const size_t size = static_cast<size_t>(q.GetRecordBufferSize());
+    const size_t id = static_cast<size_t>(q.FieldOffset(1)) + 1;
+    std::vector<char> buffer(size);
+    int64_t accepted = 0;
+    for (auto _ : state) {
+        accepted = 0;
+        for (const char* record : records) {
+            std::memcpy(buffer.data(), record, size);
+            benchmark::DoNotOptimize(buffer.data());
+            if (Filtered) {
+                int32_t value;
+                std::memcpy(&value, buffer.data() + id, sizeof value);
+                accepted += buffer[id - 1] != 0 && value % 2 == 0;
+            } else {
+                ++accepted;
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    if (accepted != (Filtered ? Rows / 2 : Rows)) state.SkipWithError("wrong count");
+    PerRow(state);
+}
+void BareWalk(benchmark::State& state) { BareWalkOf<false>(state); }
+void BareWalkFiltered(benchmark::State& state) { BareWalkOf<true>(state); }
+
+// First, then Next to the end, through the framework.
+template <bool Filtered> void QueryNextOf(benchmark::State& state) {
+    SybConnect::TSybQuery& q = WalkQuery();
+    vcl::TField* id = q.FieldByName("ID");
+    if (Filtered) {
+        q.SetOnFilterRecord([id](vcl::TDataSet*, bool& accept) { accept = id->AsInteger() % 2 == 0; });
+        q.SetFiltered(true);
+    }
+    int64_t seen = 0;
+    for (auto _ : state) {
+        seen = 0;
+        q.First();
+        while (!q.Eof()) {
+            ++seen;
+            q.Next();
+        }
+    }
+    if (Filtered) {
+        q.SetFiltered(false);
+        q.SetOnFilterRecord(nullptr);
+    }
+    if (seen != (Filtered ? Rows / 2 : Rows)) state.SkipWithError("wrong count");
+    PerRow(state);
+}
+void QueryNext(benchmark::State& state) { QueryNextOf<false>(state); }
+void QueryNextFiltered(benchmark::State& state) { QueryNextOf<true>(state); }
+
+// AsInteger, AsFloat and AsString of short fields of the current record;
+// per_row here is per read.
+void FieldReads(benchmark::State& state) {
+    SybConnect::TSybQuery& q = WalkQuery();
+    q.First();
+    vcl::TField* id = q.FieldByName("ID");
+    vcl::TField* ratio = q.FieldByName("RATIO");
+    vcl::TField* name = q.FieldByName("NAME");
+    constexpr int Reads = 100000;
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (int i = 0; i < Reads; ++i) {
+            sum += id->AsInteger();
+            sum += static_cast<int64_t>(ratio->AsFloat());
+            sum += static_cast<int64_t>(name->AsString().size());
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["ns_per_read"] = benchmark::Counter(3.0 * Reads, benchmark::Counter::kIsIterationInvariantRate |
+                                                                         benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BareFetch)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BareFetchAllBound)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(QueryOpen)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BareFetchKeep)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BareFetchKeepCrack)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(QueryClose)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BareWalk)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(QueryNext)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BareWalkFiltered)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(QueryNextFiltered)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(FieldReads)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace
 
@@ -163,14 +314,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the scripted Open Client is not the loaded library\n");
         return 2;
     }
+    // Each call of the fake then costs about what a real library's call does,
+    // so the ratios measure the component rather than the fake.
+    FakeOC::SetLean(true);
 
     kestrelbench::TRatioReporter reporter;
     kestrelbench::RunAll(reporter);
-    reporter.PrintRatios({{"QueryOpen / BareFetch", "QueryOpen", "BareFetch", 1.5},
+    reporter.PrintRatios({{"QueryOpen / BareFetch", "QueryOpen", "BareFetch", 1.3},
+                          {"QueryOpen / BareFetchKeepCrack", "QueryOpen", "BareFetchKeepCrack", 1.03},
+                          {"QueryClose / QueryOpen", "QueryClose", "QueryOpen", 0.05},
+                          {"QueryNext / BareWalk", "QueryNext", "BareWalk", 1.2},
+                          {"QueryNextFiltered / BareWalkFiltered", "QueryNextFiltered", "BareWalkFiltered", 1.5},
                           {"QueryOpen / BareFetchKeep", "QueryOpen", "BareFetchKeep", 0},
                           {"BareFetchKeep / BareFetch", "BareFetchKeep", "BareFetch", 0},
                           {"BareFetchAllBound / BareFetch", "BareFetchAllBound", "BareFetch", 0}});
 
+    Walked.reset();
     Connection.reset();
     if (!FakeOC::Misuses().empty()) std::fprintf(stderr, "misuse: %s\n", FakeOC::Misuses().front().c_str());
     kestrel::Finalize();

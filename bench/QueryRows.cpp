@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "binding/Cspublic.h"
 #include "binding/Ctpublic.h"
 
 using namespace Cstypes;
@@ -78,7 +79,7 @@ struct TColumn {
 
 double LastKeptBlock = 0;
 
-int64_t ReadRows(CS_COMMAND* cmd, TBareMode mode, TKeptRows* kept) {
+int64_t ReadRows(CS_COMMAND* cmd, TBareMode mode, TKeptRows* kept, CS_CONTEXT* context) {
     CS_INT count = 0;
     if (Ctpublic::ct_res_info(cmd, CS_NUMDATA, &count, sizeof count, nullptr) != CS_SUCCEED) return -1;
     std::vector<TColumn> columns(static_cast<size_t>(count));
@@ -101,8 +102,10 @@ int64_t ReadRows(CS_COMMAND* cmd, TBareMode mode, TKeptRows* kept) {
     }
     // The reused block has room for the longest text kept inline.
     std::vector<char> reused(blockSize + static_cast<size_t>(GetDataPiece));
+    const bool keep = mode == TBareMode::Keep || mode == TBareMode::KeepCrack;
     int64_t rows = 0;
     size_t keptBytes = 0;
+    CS_DATEREC parts{};
     CS_RETCODE rc;
     while ((rc = Ctpublic::ct_fetch(cmd, CS_UNUSED, CS_UNUSED, CS_UNUSED, nullptr)) == CS_SUCCEED) {
         size_t textBytes = 0;
@@ -121,7 +124,7 @@ int64_t ReadRows(CS_COMMAND* cmd, TBareMode mode, TKeptRows* kept) {
             textBytes += static_cast<size_t>(total);
         }
         char* block = reused.data();
-        if (mode == TBareMode::Keep) {
+        if (keep) {
             const size_t bytes = blockSize + textBytes;
             block = static_cast<char*>(std::malloc(bytes));
             if (!block) throw std::bad_alloc();
@@ -138,10 +141,13 @@ int64_t ReadRows(CS_COMMAND* cmd, TBareMode mode, TKeptRows* kept) {
             char* to = inlineValue ? at + sizeof col.Indicator + sizeof col.Copied : block + tail;
             if (!inlineValue) tail += bytes;
             std::memcpy(to, col.Buffer.data(), bytes);
+            if (mode == TBareMode::KeepCrack && col.Format.datatype == CS_DATETIME_TYPE && col.Indicator != -1 &&
+                Cspublic::cs_dt_crack(context, CS_DATETIME_TYPE, const_cast<char*>(col.Buffer.data()), &parts) != CS_SUCCEED)
+                return -1;
         }
         ++rows;
     }
-    if (mode == TBareMode::Keep && rows > 0) LastKeptBlock = static_cast<double>(keptBytes) / static_cast<double>(rows);
+    if (keep && rows > 0) LastKeptBlock = static_cast<double>(keptBytes) / static_cast<double>(rows);
     return rc == CS_END_DATA ? rows : -1;
 }
 
@@ -172,7 +178,13 @@ void TKeptRows::Clear() {
 
 double KeptBlockSize() { return LastKeptBlock; }
 
-int64_t BareLoop(CS_CONNECTION* connection, TBareMode mode, TKeptRows* kept) {
+double TextBytesPerRow() {
+    size_t bytes = 0;
+    for (const std::string& note : Values().Notes) bytes += note.size();
+    return static_cast<double>(bytes) / static_cast<double>(TableSize);
+}
+
+int64_t BareLoop(CS_CONNECTION* connection, TBareMode mode, TKeptRows* kept, CS_CONTEXT* context) {
     CS_COMMAND* cmd = nullptr;
     if (Ctpublic::ct_cmd_alloc(connection, &cmd) != CS_SUCCEED) return -1;
     int64_t rows = -1;
@@ -181,7 +193,7 @@ int64_t BareLoop(CS_CONNECTION* connection, TBareMode mode, TKeptRows* kept) {
         CS_INT type = 0;
         CS_RETCODE rc;
         while ((rc = Ctpublic::ct_results(cmd, &type)) == CS_SUCCEED)
-            if (type == CS_ROW_RESULT) rows = ReadRows(cmd, mode, kept);
+            if (type == CS_ROW_RESULT) rows = ReadRows(cmd, mode, kept, context);
         if (rc != CS_END_RESULTS) rows = -1;
     }
     if (rows < 0) Ctpublic::ct_cancel(nullptr, cmd, CS_CANCEL_ALL);

@@ -20,6 +20,7 @@ enum class TBareMode {
     Copy,     // bound buffers copied into one reused row block; text by ct_get_data
     AllBound, // the same with the text bound too
     Keep,     // as Copy, into a new malloc'd block per row that is kept
+    KeepCrack, // as Keep, each datetime cracked with cs_dt_crack as a decoder must
 };
 
 // Rows kept by TBareMode::Keep; frees them.
@@ -39,7 +40,11 @@ private:
 };
 
 // Runs MixedSelect on the connection and reads every row; returns the rows read.
-int64_t BareLoop(Cstypes::CS_CONNECTION* connection, TBareMode mode, TKeptRows* kept = nullptr);
+// KeepCrack needs the context for cs_dt_crack.
+int64_t BareLoop(Cstypes::CS_CONNECTION* connection, TBareMode mode, TKeptRows* kept = nullptr,
+                 Cstypes::CS_CONTEXT* context = nullptr);
+// Average bytes of the text value of a row.
+double TextBytesPerRow();
 // Average bytes of the blocks the last Keep loop allocated per row.
 double KeptBlockSize();
 

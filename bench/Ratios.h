@@ -20,6 +20,7 @@ struct TRatio {
     std::string Numerator;   // function name of a benchmark
     std::string Denominator; // the bare loop it is held against
     double Target = 0;       // 0: no target
+    bool WallOnly = false;   // the numerator runs in another process: this thread's CPU says nothing
 };
 
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -42,16 +43,17 @@ public:
     // has a target missed it (informational: nothing fails on it).
     bool PrintRatios(const std::vector<TRatio>& ratios) const {
         bool allMet = true;
-        std::printf("\n%-34s %5s %12s %12s %8s\n", "ratio (best of repetitions)", "time", "numerator", "bare", "ratio");
+        std::printf("\n%-40s %5s %12s %12s %8s\n", "ratio (best of repetitions)", "time", "numerator", "bare", "ratio");
         for (const TRatio& r : ratios)
             for (const auto* best : {&FBest, &FBestCpu}) {
+                if (r.WallOnly && best == &FBestCpu) continue;
                 auto n = best->find(r.Numerator);
                 auto d = best->find(r.Denominator);
                 if (n == best->end() || d == best->end() || d->second <= 0) continue;
                 const double ratio = n->second / d->second;
                 const bool met = r.Target <= 0 || ratio <= r.Target;
                 allMet = allMet && met;
-                std::printf("%-34s %5s %10.1fms %10.1fms %8.3f", r.Label.c_str(), best == &FBest ? "wall" : "cpu",
+                std::printf("%-40s %5s %10.1fms %10.1fms %8.3f", r.Label.c_str(), best == &FBest ? "wall" : "cpu",
                             n->second * 1e3, d->second * 1e3, ratio);
                 if (r.Target > 0) std::printf("  (target <= %.2f: %s)", r.Target, met ? "met" : "MISSED");
                 std::printf("\n");

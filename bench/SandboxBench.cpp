@@ -8,6 +8,10 @@
 // when it names the fake's folder. Short runs: --benchmark_repetitions=2.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -92,12 +96,99 @@ void QueryOpen(benchmark::State& state) {
     Rates(state);
 }
 
+// ------------------------------------------------ printing through a pipe
+
+extern "C" char** environ;
+
+struct TChildRun {
+    int64_t Bytes = -1;   // printed to standard output
+    int64_t Lines = 0;
+    double CpuMs = 0;     // the child's user + system time
+    double MaxRssMb = 0;
+};
+
+// Runs a shell command with stdin from a file, reads its standard output to
+// the end (as a pager or a file would), and reports its own resource use.
+TChildRun RunPiped(const std::string& command, const std::string& input) {
+    TChildRun run;
+    char path[] = "/tmp/kestrel-bench-input-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0) return run;
+    const bool written = ::write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    ::close(fd);
+    int pipeFds[2];
+    if (!written || ::pipe(pipeFds) != 0) {
+        ::unlink(path);
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, path, O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/tmp/kestrel-bench-stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    const std::string shell = "exec " + command;
+    const char* argv[] = {"/bin/sh", "-c", shell.c_str(), nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned == 0) {
+        run.Bytes = 0;
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0) {
+            run.Bytes += n;
+            for (ssize_t i = 0; i < n; ++i) run.Lines += buf[i] == '\n';
+        }
+        int status = 0;
+        struct rusage usage {};
+        if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) run.Bytes = -1;
+        run.CpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                    (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        run.MaxRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }
+    ::close(pipeFds[0]);
+    ::unlink(path);
+    return run;
+}
+
+// Prints the 100,000 rows through a pipe; the counters are the child's own.
+void Printed(benchmark::State& state, const std::string& command, const std::string& input) {
+    TChildRun last;
+    double cpu = 0;
+    for (auto _ : state) {
+        last = RunPiped(command, input);
+        if (last.Bytes < 0 || last.Lines < Rows) state.SkipWithError("the program failed or printed too little");
+        cpu += last.CpuMs;
+    }
+    Rates(state);
+    state.counters["child_cpu_ms"] = cpu / static_cast<double>(state.iterations());
+    state.counters["max_rss_mb"] = last.MaxRssMb;
+    state.counters["out_bytes"] = static_cast<double>(last.Bytes);
+}
+
+std::string Port() { return std::to_string(sandboxbench::Rig().Sandbox->Port()); }
+
+void KestrelSqlPrint(benchmark::State& state) {
+    Printed(state, std::string(KESTREL_SQL_EXECUTABLE) + " -S 127.0.0.1:" + Port() + " --no-timing",
+            std::string(Select) + "\ngo\n");
+}
+
+// FreeTDS's tsql on the same select (it prints rows as they come, unaligned).
+void TsqlPrint(benchmark::State& state) {
+    Printed(state, "tsql -H 127.0.0.1 -p " + Port() + " -U sa -P ''", std::string(Select) + "\ngo\n");
+}
+
 // Wall time decides the rates (the server works while the client waits); the
 // CPU column is the client's own share.
 BENCHMARK(BareFetch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(QueryOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 // The bare loop again: a drift of the machine's load shows as a difference
 // between the two bare rows.
+BENCHMARK(TsqlPrint)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(KestrelSqlPrint)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BareFetch)->Name("BareFetchAgain")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
@@ -106,7 +197,8 @@ int main(int argc, char** argv) {
     return sandboxbench::RunSandboxBenchmarks(argc, argv, {CreateTable, FillTable},
                                               {{"QueryOpen / BareFetch", "QueryOpen", "BareFetch", 1.10},
                                                {"QueryOpen / BareFetchAgain", "QueryOpen", "BareFetchAgain", 1.10},
-                                               {"BareFetchAgain / BareFetch", "BareFetchAgain", "BareFetch", 0}},
+                                               {"BareFetchAgain / BareFetch", "BareFetchAgain", "BareFetch", 0},
+                                               {"KestrelSqlPrint / TsqlPrint", "KestrelSqlPrint", "TsqlPrint", 1.0, true}},
                                               [](const kestrelbench::TRatioReporter& reporter) {
                                                   if (const double bare = reporter.Best("BareFetch"); bare > 0)
                                                       std::printf("sandbox through bare FreeTDS: %.0f rows/s\n",

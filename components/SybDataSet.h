@@ -23,7 +23,10 @@
 // pointer would not fit 4 bytes). Resolve it with GetSlotBlob / GetBlobByRef.
 // The store owns every TBTBlob in its table: freeing a stored record frees the
 // blobs its slots refer to. Each blob is freed exactly once. Reading a null
-// value creates none.
+// value creates none. The row decoder stores a value's bytes in the result's
+// text blocks (StoreSlotText); its TBTBlob is made from them the first time
+// anything asks for it (GetSlotBlob, a stream, an edit), and from then on is
+// the value.
 //
 // Editing: Edit and Insert take a copy of the active record (the edit copy,
 // what OldValue reads); the stored record is untouched until Post. A blob
@@ -54,6 +57,7 @@ namespace SybDataSet {
 using vcl::TRecordBuffer;
 
 class TSybDataSet;
+class TRecordSlabs;
 
 // Width in bytes of the data part of a slot for a field type and declared
 // size (the flag byte not included). Types without a slot give 0.
@@ -223,6 +227,19 @@ public:
     // (FreeRecordBuffer). For stored records leaving the list.
     void _InternalFreeRecord(TRecordBuffer Buffer);
 
+    // A record for the row decoder, initialised as InternalInitRecord leaves
+    // it (zeros, record number -1), carved from the open result's slabs. The
+    // store owns it until the result closes, whether it stays in the record
+    // list or not: FreeRecordBuffer of it must release nothing (see
+    // IsSlabRecord), and closing frees all of them at once. Records that
+    // AllocRecordBuffer gives (inserted, posted) are freed one by one as before.
+    TRecordBuffer NewStoredRecord();
+    // Whether Buffer came from NewStoredRecord of the open result.
+    bool IsSlabRecord(const char* Buffer) const;
+    // Gives back the spare room of the record list and the blob table once
+    // a result is complete, so that what it keeps grows with its rows only.
+    void ReleaseSpareRoom();
+
     // Writes Value into Field's slot of Buffer: null clears the slot; texts
     // are cut to the field's size. A value that does not convert raises the
     // variant conversion error; a non-null value for a BCD or bytes field
@@ -243,6 +260,10 @@ public:
     // Takes over Blob and writes its reference into the slot's data part; the
     // flag byte is not changed. For the row decoder.
     TBTBlob* StoreSlotBlob(char* Slot, std::unique_ptr<TBTBlob> Blob);
+    // A new value of Size bytes (a copy of Data) owned by the store, its
+    // reference written into the slot's data part; the flag byte is not
+    // changed. Its TBTBlob is made on first use. For the row decoder.
+    void StoreSlotText(char* Slot, const char* Data, size_t Size);
     // Blobs alive in the store's table.
     int BlobCount() const { return FLiveBlobs; }
 
@@ -428,14 +449,28 @@ private:
     // Index Ref - 1; entries are never reused while the store is open, so a
     // stale reference in a framework buffer can only miss, never hit another
     // record's blob.
-    std::vector<std::unique_ptr<TBTBlob>> FBlobs;
+    struct TBlobEntry {
+        // The value once made (or given); none while it is only bytes.
+        std::unique_ptr<TBTBlob> Blob;
+        // The value's bytes in FTexts while Blob is none.
+        const char* Text = nullptr;
+        // Bytes of Text; -1 once freed (and for an entry holding a Blob).
+        int32_t Size = -1;
+        bool Live() const { return Blob || Size >= 0; }
+    };
+    // Made lazily by the const lookups.
+    mutable std::vector<TBlobEntry> FBlobs;
     int FLiveBlobs = 0;
+    // The bytes of the values the decoder stored, freed as a whole with the table.
+    std::unique_ptr<TRecordSlabs> FTexts;
     // Offsets of the blob-type slots of the layout, from CreateBuffer.
     std::vector<int32_t> FBlobSlots;
     std::vector<TBTBlobStream*> FStreams;
     // Blobs written during the current edit or insert, owned by no stored
     // record yet.
     std::vector<uint32_t> FEditBlobs;
+    // The decoded records of the open result (NewStoredRecord).
+    std::unique_ptr<TRecordSlabs> FSlabs;
 };
 
 } // namespace SybDataSet

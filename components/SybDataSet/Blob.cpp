@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "components/SybDataSet.h"
+#include "components/SybDataSet/RecordSlabs.h"
 
 namespace SybDataSet {
 
@@ -37,7 +38,16 @@ void TBTBlob::SaveToStream(TMemoryStream& Stream) const {
 
 TBTBlob* TSybDataSet::GetBlobByRef(uint32_t Ref) const {
     if (Ref == 0 || Ref > FBlobs.size()) return nullptr;
-    return FBlobs[Ref - 1].get();
+    TBlobEntry& entry = FBlobs[Ref - 1];
+    if (!entry.Blob && entry.Size >= 0) {
+        // First use of a decoded value: from now on the blob is the value.
+        auto blob = std::make_unique<TBTBlob>();
+        blob->SetData(std::string(entry.Text ? entry.Text : "", static_cast<size_t>(entry.Size)));
+        entry.Blob = std::move(blob);
+        entry.Text = nullptr;
+        entry.Size = -1;
+    }
+    return entry.Blob.get();
 }
 
 TBTBlob* TSybDataSet::GetSlotBlob(const char* Slot) const {
@@ -47,26 +57,54 @@ TBTBlob* TSybDataSet::GetSlotBlob(const char* Slot) const {
     return GetBlobByRef(ref);
 }
 
+namespace {
+// References are 32-bit and never reused while open.
+void CheckRoom(size_t Entries, TSybDataSet* DataSet) {
+    if (Entries >= std::numeric_limits<uint32_t>::max()) DatabaseError("Too many blob values in one result", DataSet);
+}
+} // namespace
+
 TBTBlob* TSybDataSet::StoreSlotBlob(char* Slot, std::unique_ptr<TBTBlob> Blob) {
     if (!Slot || !Blob) return nullptr;
-    // References are 32-bit and never reused while open.
-    if (FBlobs.size() >= std::numeric_limits<uint32_t>::max())
-        DatabaseError("Too many blob values in one result", this);
-    FBlobs.push_back(std::move(Blob));
+    CheckRoom(FBlobs.size(), this);
+    FBlobs.emplace_back();
+    FBlobs.back().Blob = std::move(Blob);
     ++FLiveBlobs;
     const uint32_t ref = static_cast<uint32_t>(FBlobs.size());
     std::memcpy(Slot + 1, &ref, sizeof ref);
-    return FBlobs.back().get();
+    return FBlobs.back().Blob.get();
+}
+
+void TSybDataSet::StoreSlotText(char* Slot, const char* Data, size_t Size) {
+    if (!Slot) return;
+    if (Size > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        throw Exception(Format("Blob value too large (%d bytes)", {static_cast<long long>(Size)}));
+    CheckRoom(FBlobs.size(), this);
+    char* text = nullptr;
+    if (Size > 0) {
+        text = FTexts->Take(Size);
+        std::memcpy(text, Data, Size);
+    }
+    TBlobEntry& entry = FBlobs.emplace_back();
+    entry.Text = text;
+    entry.Size = static_cast<int32_t>(Size);
+    ++FLiveBlobs;
+    const uint32_t ref = static_cast<uint32_t>(FBlobs.size());
+    std::memcpy(Slot + 1, &ref, sizeof ref);
 }
 
 TBTBlob* TSybDataSet::NewSlotBlob(char* Slot) { return StoreSlotBlob(Slot, std::make_unique<TBTBlob>()); }
 
 void TSybDataSet::FreeBlobRef(uint32_t Ref) {
-    if (Ref == 0 || Ref > FBlobs.size() || !FBlobs[Ref - 1]) return;
-    TBTBlob* blob = FBlobs[Ref - 1].get();
-    for (TBTBlobStream* stream : FStreams)
-        if (stream->FBlob == blob) stream->Detach();
-    FBlobs[Ref - 1].reset();
+    if (Ref == 0 || Ref > FBlobs.size() || !FBlobs[Ref - 1].Live()) return;
+    TBlobEntry& entry = FBlobs[Ref - 1];
+    if (TBTBlob* blob = entry.Blob.get())
+        for (TBTBlobStream* stream : FStreams)
+            if (stream->FBlob == blob) stream->Detach();
+    // The bytes of a decoded value stay in their block until the result closes.
+    entry.Blob.reset();
+    entry.Text = nullptr;
+    entry.Size = -1;
     --FLiveBlobs;
 }
 
@@ -75,6 +113,7 @@ void TSybDataSet::FreeAllBlobs() {
         if (stream->FBlob) stream->Detach();
     FBlobs.clear();
     FBlobs.shrink_to_fit();
+    FTexts->Clear();
     FLiveBlobs = 0;
 }
 

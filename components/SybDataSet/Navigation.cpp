@@ -10,6 +10,8 @@ using namespace vcl;
 
 TGetResult TSybDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool /*DoCheck*/) {
     const int32_t count = RecordListCount();
+    // Asked once per read, not per record; unfiltered reads skip the filter.
+    const bool filtered = IsFiltered();
     TGetResult result;
     bool accepted = true;
     do {
@@ -42,7 +44,7 @@ TGetResult TSybDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool /
         const TDataSetState state = State();
         SetRecordNumber(Buffer, state == dsBrowse || state == dsInactive ? FCurrentIndex + 1 : -1);
         SetRecordFlag(Buffer, bfCurrent);
-        accepted = FilterRecord(Buffer);
+        accepted = !filtered || FilterRecord(Buffer);
         if (GetMode == gmCurrent && !accepted) result = grError;
         if (result == grOK && accepted) GetCalcFields(Buffer);
     } while (result == grOK && !accepted);

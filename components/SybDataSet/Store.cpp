@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "components/SybDataSet.h"
+#include "components/SybDataSet/RecordSlabs.h"
 
 namespace SybDataSet {
 
@@ -11,7 +12,8 @@ TBTFetchField::TBTFetchField(TSybDataSet* ADataSet) {
     if (ADataSet) ADataSet->FFetchFields.emplace_back(this);
 }
 
-TSybDataSet::TSybDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
+TSybDataSet::TSybDataSet(TComponent* AOwner)
+    : TDataSet(AOwner), FTexts(std::make_unique<TRecordSlabs>()), FSlabs(std::make_unique<TRecordSlabs>()) {}
 
 TSybDataSet::~TSybDataSet() {
     // The descendant has closed (it must: closing needs its FreeRecordBuffer).
@@ -69,6 +71,20 @@ void TSybDataSet::_InternalFreeRecord(TRecordBuffer Buffer) {
     FreeRecordBuffer(Buffer);
 }
 
+TRecordBuffer TSybDataSet::NewStoredRecord() {
+    // Zeroed by the slab already: only the record number differs from zero.
+    TRecordBuffer record = FSlabs->Take(static_cast<size_t>(FRecordSize));
+    SetRecordNumber(record, -1);
+    return record;
+}
+
+bool TSybDataSet::IsSlabRecord(const char* Buffer) const { return Buffer && FSlabs->Holds(Buffer); }
+
+void TSybDataSet::ReleaseSpareRoom() {
+    FRecords.shrink_to_fit();
+    FBlobs.shrink_to_fit();
+}
+
 void TSybDataSet::InternalOpen() {
     InternalExec();
     FCurrentIndex = -1;
@@ -78,13 +94,18 @@ void TSybDataSet::InternalOpen() {
 void TSybDataSet::InternalClose() {
     // A stream still alive points into buffers that are going away.
     DetachBlobStreams();
-    // Each stored record frees its blobs, a pending edit its own.
+    // Every blob of the result is in the table, which goes as a whole below,
+    // after a pending edit has freed its own. Records from the slabs go with
+    // the slabs; only those allocated one by one (inserted, posted) are freed
+    // here, each once.
     std::vector<TRecordBuffer> records;
     records.swap(FRecords);
-    for (TRecordBuffer& buffer : records) _InternalFreeRecord(buffer);
+    for (TRecordBuffer& buffer : records)
+        if (!IsSlabRecord(buffer)) FreeRecordBuffer(buffer);
     ReleaseEditCopy();
     FFilterBuffer = nullptr;
     FreeAllBlobs();
+    FSlabs->Clear();
     ClearFetchFields();
     FCurrentIndex = -1;
     FSorted = false;

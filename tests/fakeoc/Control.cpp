@@ -236,6 +236,12 @@ void SetLogging(bool on) {
     S().FnLogOn.fill(true);
 }
 
+void SetLean(bool on) {
+    Guard g(S().Mutex);
+    S().Lean = on;
+    if (on) S().LogOn = false;
+}
+
 void SetLogging(const std::string& name, bool on) {
     Fn fn = FnByName(name);
     Guard g(S().Mutex);

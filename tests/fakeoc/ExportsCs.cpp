@@ -43,6 +43,14 @@ CS_RETCODE Plain(CallScope& c) { return c.Done(c.Scripted().value_or(B::CS_SUCCE
 extern "C" {
 
 CS_RETCODE cs_dt_crack(CS_CONTEXT* context, CS_INT datetype, CS_VOID* dateval, CS_DATEREC* daterec) {
+    // What a real library does per call, no more: a benchmark measures the caller.
+    if (datetype == B::CS_DATETIME_TYPE && dateval && daterec && S().DateScripts.empty() &&
+        LeanHandle(Fn::cs_dt_crack, context, Kind::Context)) {
+        B::CS_DATETIME v;
+        std::memcpy(&v, dateval, sizeof v);
+        Fill(*daterec, FakeOC::CrackDateTime(v.dtdays, v.dttime));
+        return B::CS_SUCCEED;
+    }
     CallScope c(Fn::cs_dt_crack);
     c.Handle(context);
     c.Int(datetype);

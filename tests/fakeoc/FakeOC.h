@@ -362,5 +362,9 @@ void ClearLog();
 // SetLogging(name, false) silences one (ct_fetch in a benchmark).
 void SetLogging(bool on);
 void SetLogging(const std::string& name, bool on);
+// For benchmarks only: every call then costs about what a real library's call
+// does (no lock taken; logging off). The caller promises one thread at a time
+// in the fake while it is on. Reset turns it off.
+void SetLean(bool on);
 
 } // namespace FakeOC

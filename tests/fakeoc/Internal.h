@@ -169,6 +169,11 @@ struct State {
 
     std::vector<std::unique_ptr<HandleBase>> Handles; // kept until Reset, dropped ones too
     std::unordered_map<const void*, HandleBase*> ByPointer;
+    // The handle of each kind resolved last: a row loop passes the same ones on
+    // every call. Entries of ByPointer never change until Reset, so these stay valid.
+    std::array<const void*, 4> LastPointer{};
+    std::array<HandleBase*, 4> LastHandle{};
+    bool Lean = false;
     int NextId[4] = {1, 1, 1, 1};
     Context* LatestCtx = nullptr;
     Connection* LatestCon = nullptr;
@@ -207,6 +212,21 @@ struct State {
 
 State& S();
 
+// In lean mode, for a call with nothing scripted: the handle of that kind when
+// it is the one resolved last and alive, counted as a call; otherwise null, and
+// the call takes the full path.
+inline HandleBase* LeanHandle(Fn fn, const void* p, Kind kind) {
+    State& s = S();
+    const auto f = static_cast<std::size_t>(fn);
+    const auto k = static_cast<std::size_t>(kind);
+    if (!s.Lean || !p || p != s.LastPointer[k] || !s.CodeScripts[f].empty() || !s.MessageScripts[f].empty())
+        return nullptr;
+    HandleBase* h = s.LastHandle[k];
+    if (!h->Alive) return nullptr;
+    ++s.Counters[f];
+    return h;
+}
+
 // ------------------------------------------------------ one exported call
 
 // Counts the call, renders its arguments (only while logging is on), applies the
@@ -244,6 +264,7 @@ public:
 
 private:
     HandleBase* Find(const void* p, Kind kind, const char* what);
+    static HandleBase* Lookup(const void* p, Kind kind);
 
     std::unique_lock<std::recursive_mutex> Lock_;
     Fn Fn_;

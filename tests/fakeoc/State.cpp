@@ -69,6 +69,9 @@ void State::ResetAll() {
     Log.clear();
     MisuseLog.clear();
     ByPointer.clear();
+    LastPointer.fill(nullptr);
+    LastHandle.fill(nullptr);
+    Lean = false;
     Handles.clear();
     for (int& id : NextId) id = 1;
     LatestCtx = nullptr;
@@ -104,8 +107,11 @@ State& S() {
 // ------------------------------------------------------------------ CallScope
 
 CallScope::CallScope(Fn fn)
-    : Lock_(S().Mutex), Fn_(fn), Occurrence_(++S().Counters[static_cast<int>(fn)]),
-      Logging_(S().LogOn && S().FnLogOn[static_cast<int>(fn)]) {
+    : Lock_(S().Mutex, std::defer_lock), Fn_(fn) {
+    State& s = S();
+    if (!s.Lean) Lock_.lock();
+    Occurrence_ = ++s.Counters[static_cast<int>(fn)];
+    Logging_ = s.LogOn && s.FnLogOn[static_cast<int>(fn)];
     if (Logging_) Call_.Name = FnName(fn);
 }
 
@@ -124,7 +130,8 @@ void CallScope::Handle(const void* p) {
         return;
     }
     auto it = S().ByPointer.find(p);
-    Call_.Args.push_back(it == S().ByPointer.end() ? std::string("foreign") : it->second->Label());
+    const HandleBase* h = it == S().ByPointer.end() ? nullptr : it->second;
+    Call_.Args.push_back(h ? h->Label() : std::string("foreign"));
 }
 
 void CallScope::Str(const char* text, int32_t length) {
@@ -159,17 +166,29 @@ void CallScope::Misuse(const std::string& what) {
     }
 }
 
+HandleBase* CallScope::Lookup(const void* p, Kind kind) {
+    State& s = S();
+    const auto k = static_cast<std::size_t>(kind);
+    if (p == s.LastPointer[k]) return s.LastHandle[k];
+    auto it = s.ByPointer.find(p);
+    if (it == s.ByPointer.end()) return nullptr;
+    // Remembered under its own kind, so a wrong kind is still reported.
+    const auto own = static_cast<std::size_t>(it->second->K);
+    s.LastPointer[own] = p;
+    s.LastHandle[own] = it->second;
+    return it->second;
+}
+
 HandleBase* CallScope::Find(const void* p, Kind kind, const char* what) {
     if (!p) {
         Misuse(std::string("null ") + what);
         return nullptr;
     }
-    auto it = S().ByPointer.find(p);
-    if (it == S().ByPointer.end()) {
+    HandleBase* h = Lookup(p, kind);
+    if (!h) {
         Misuse(std::string("foreign ") + what + " handle");
         return nullptr;
     }
-    HandleBase* h = it->second;
     if (h->K != kind) {
         Misuse(h->Label() + " passed as a " + what);
         return nullptr;

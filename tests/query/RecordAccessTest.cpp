@@ -176,6 +176,37 @@ TEST_F(RecordAccessTest, DeletingARecordFreesItsBlobOnce) {
     EXPECT_EQ(Q->BlobCount(), 0);
 }
 
+// Decoded records live in the result's blocks, posted ones in blocks of their
+// own: deleting or closing frees each exactly once whichever way it came (the
+// sanitizer build reports a leak or a second free).
+TEST_F(RecordAccessTest, DecodedAndPostedRecordsAreEachFreedOnce) {
+    for (int round = 0; round < 2; ++round) {
+        OpenRows();
+        Q->Append();
+        F("ID")->SetAsInteger(10);
+        Q->Post();
+        Q->Append();
+        F("ID")->SetAsInteger(11);
+        Q->Post();
+        EXPECT_EQ(Q->RecordCount(), 5);
+        EXPECT_EQ(Q->BlobCount(), 3);
+        Q->First();
+        Q->Delete(); // decoded, its text never read
+        EXPECT_EQ(Q->BlobCount(), 2);
+        Q->Last();
+        EXPECT_EQ(F("ID")->AsInteger(), 11);
+        Q->Delete(); // posted
+        EXPECT_EQ(Q->RecordCount(), 3);
+        Q->First();
+        EXPECT_EQ(F("ID")->AsInteger(), 2);
+        EXPECT_EQ(F("MEMO")->AsString(), "m2");
+        Q->Last();
+        EXPECT_EQ(F("ID")->AsInteger(), 10);
+        Q->Close();
+        EXPECT_EQ(Q->BlobCount(), 0);
+    }
+}
+
 TEST_F(RecordAccessTest, CachedUpdatesIsTheNegationOfReadOnly) {
     OpenRows();
     EXPECT_TRUE(Q->GetCachedUpdates());

@@ -1,6 +1,6 @@
 // A million rows through the scripted Open Client: every row is stored, and
-// reading them allocates nothing per row but the record buffer and the blob
-// of its text value. This executable counts allocations with its own
+// reading them allocates nothing per row (records and text bytes come from
+// large blocks; a text's blob object is made when it is first read). This executable counts allocations with its own
 // global operator new.
 #include <atomic>
 #include <cstdio>
@@ -34,12 +34,12 @@ namespace {
 
 constexpr int64_t Rows = 1000000;
 // Every this many rows the text value is longer than any short-string
-// buffer, so its bytes need an allocation of their own.
+// buffer: it still takes no allocation of its own.
 constexpr int64_t LongTextEvery = 1000;
 
 class RowsTest : public QueryTest {};
 
-TEST_F(RowsTest, AMillionRowsAllocateOnlyTheirRecordBuffersAndBlobs) {
+TEST_F(RowsTest, AMillionRowsAllocateNothingPerRow) {
     Conn->Connect();
     TSybQuery* q = NewQuery("select ID, NAME, NOTE from big");
     FakeOC::Batch b;
@@ -66,12 +66,11 @@ TEST_F(RowsTest, AMillionRowsAllocateOnlyTheirRecordBuffersAndBlobs) {
 
     ASSERT_EQ(q->RecordCount(), Rows);
     EXPECT_EQ(q->BlobCount(), Rows);
-    // Per row the record buffer and the blob object; the long texts' bytes.
-    // The rest grows the record list and the blob table geometrically, plus
-    // what every open allocates once.
-    const long limit = 2 * Rows + Rows / LongTextEvery + 2000;
-    EXPECT_LE(allocations.load(), limit);
-    EXPECT_GE(allocations.load(), 2 * Rows);
+    // Nothing per row: records and text bytes come from blocks of a megabyte
+    // each (not through operator new), and no blob object exists until a
+    // value is read. What is left grows the record list and the blob table
+    // geometrically, plus what every open allocates once.
+    EXPECT_LE(allocations.load(), 200);
 
     EXPECT_EQ(FieldInt(q, "ID"), 0);
     EXPECT_EQ(q->FieldByName("NOTE")->AsString(), "a note of some forty bytes, row by row..");
@@ -80,6 +79,42 @@ TEST_F(RowsTest, AMillionRowsAllocateOnlyTheirRecordBuffersAndBlobs) {
     EXPECT_EQ(q->FieldByName("NAME")->AsString(), "r999999");
     q->Close();
     FakeOC::SetLogging(true);
+    ExpectRestored();
+}
+
+// Reading a short value through its field (the framework's value buffer)
+// allocates nothing; a string field wider than the inline buffer may.
+TEST_F(RowsTest, FieldReadsOfShortValuesAllocateNothing) {
+    Conn->Connect();
+    TSybQuery* q = NewQuery("select ID, RATIO, PRICE, CREATED, FLAG, NAME from t");
+    FakeOC::Batch b;
+    b.push_back(FakeOC::Result::RowResult(
+        {Column::Of("ID", CS_INT_TYPE), Column::Of("RATIO", CS_FLOAT_TYPE), Column::Of("PRICE", CS_MONEY_TYPE),
+         Column::Of("CREATED", CS_DATETIME_TYPE), Column::Of("FLAG", CS_BIT_TYPE), Column::Of("NAME", CS_CHAR_TYPE, 40)},
+        {{Value::Int(42), Value::Float(2.5), Value::MoneyUnits(123456), Value::DateTime(40000, 300),
+          Value::Bit(true), Value::Text("short name")}}));
+    b.push_back(FakeOC::Result::CmdDone());
+    FakeOC::QueueResults(b);
+    q->Open();
+    vcl::TField* fields[] = {q->FieldByName("ID"), q->FieldByName("RATIO"), q->FieldByName("PRICE"),
+                             q->FieldByName("CREATED"), q->FieldByName("FLAG"), q->FieldByName("NAME")};
+
+    int64_t sum = 0;
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < 100; ++i) {
+        sum += fields[0]->AsInteger();
+        sum += static_cast<int64_t>(fields[1]->AsFloat() + fields[2]->AsFloat() + fields[3]->AsDateTime());
+        sum += fields[4]->AsBoolean();
+        sum += static_cast<int64_t>(fields[5]->AsString().size() + fields[0]->AsString().size());
+        sum += fields[5]->IsNull();
+    }
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(fields[5]->AsString(), "short name");
+    EXPECT_EQ(fields[0]->AsInteger(), 42);
+    EXPECT_GT(sum, 0);
+    q->Close();
     ExpectRestored();
 }
 

@@ -138,6 +138,32 @@ TEST(Shell, AScriptOnStandardInputAgainstTheSandboxItStarts) {
     EXPECT_EQ(run.Status, 1);
 }
 
+// A batch's table and \show of the same result print alike, every kind of
+// value written as printf would (exponents, scale, money, milliseconds).
+TEST(Shell, ABatchResultAndShowPrintTheSameTable) {
+    const std::string table =
+        "                   f          r              n                      m  d                        t     b\n"
+        "--------------------  ---------  -------------  ---------------------  -----------------------  ----  ----\n"
+        "               1e+20        0.1       -12.3450                -0.0001  2020-01-31 14:30:15.500  a\\tb  1\n"
+        "            -2.5e-07  -3.25e+10         0.0000              123456.78  1753-01-01 00:00:00      NULL  0\n"
+        "                NULL       NULL           NULL                   NULL  NULL                           NULL\n"
+        "1.23456789012346e+17    1234567  99999999.9999  -922337203685477.5808  9999-12-31 23:59:59.997  x     1\n"
+        "(4 rows)\n";
+    const auto run = RunShell(
+        {"--no-timing"},
+        "create table #v (f float, r real, n numeric(12,4), m money, d datetime, t varchar(10), b bit)\n"
+        "insert into #v values (1e20, 0.1, -12.345, -0.0001, '2020-01-31 14:30:15.5', 'a\tb', 1)\n"
+        "insert into #v values (-2.5e-7, -3.25e10, 0, 123456.78, '1753-01-01 00:00:00', NULL, 0)\n"
+        "insert into #v values (NULL, NULL, NULL, NULL, NULL, '', NULL)\n"
+        "insert into #v values (123456789012345678, 1234567, 99999999.9999, -922337203685477.5808, "
+        "'9999-12-31 23:59:59.997', 'x', 1)\n"
+        "go\n"
+        "select * from #v\n"
+        "go\n"
+        "\\show\n");
+    EXPECT_EQ(run.Out, "\n" + table + "\n" + table + "\n") << run.Err;
+}
+
 class ShellOnAServer : public ::testing::Test {
 protected:
     sandbox::testing::TSandboxProcess Server{[] {

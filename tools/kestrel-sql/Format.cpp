@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -32,17 +33,84 @@ TCell NumberCell(std::string text, double number) {
     return c;
 }
 
-std::string RealText(double v, int digits) {
+// std::to_chars with a precision writes what printf does, without its
+// format parsing and locale.
+void AppendReal(std::string& out, double v, int digits) {
     char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
+    if (r.ec == std::errc()) {
+        out.append(buf, r.ptr);
+        return;
+    }
     std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-    return buf;
+    out += buf;
+}
+
+std::string RealText(double v, int digits) {
+    std::string s;
+    AppendReal(s, v, digits);
+    return s;
 }
 
 // Rounded to the column's scale: the store keeps numerics as doubles.
-std::string ScaledText(double v, int scale) {
+void AppendScaled(std::string& out, double v, int scale) {
     char buf[512];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, scale);
+    if (r.ec == std::errc()) {
+        out.append(buf, r.ptr);
+        return;
+    }
     std::snprintf(buf, sizeof buf, "%.*f", scale, v);
-    return buf;
+    out += buf;
+}
+
+template <typename T> void AppendInteger(std::string& out, T v) {
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+// Digits of a non-negative value, zero-padded to width.
+void AppendPadded(std::string& out, unsigned v, int width) {
+    char buf[8];
+    for (int i = width - 1; i >= 0; --i, v /= 10) buf[i] = static_cast<char>('0' + v % 10);
+    out.append(buf, static_cast<size_t>(width));
+}
+
+void AppendDateTime(std::string& out, vcl::TDateTime Value) {
+    uint16_t y, mo, d, h, mi, s, ms;
+    vcl::DecodeDate(Value, y, mo, d);
+    vcl::DecodeTime(Value, h, mi, s, ms);
+    // As "%04u": at least four digits.
+    if (y > 9999) AppendInteger(out, y);
+    else AppendPadded(out, y, 4);
+    out += '-';
+    AppendPadded(out, mo, 2);
+    out += '-';
+    AppendPadded(out, d, 2);
+    out += ' ';
+    AppendPadded(out, h, 2);
+    out += ':';
+    AppendPadded(out, mi, 2);
+    out += ':';
+    AppendPadded(out, s, 2);
+    if (ms) {
+        out += '.';
+        AppendPadded(out, ms, 3);
+    }
+}
+
+void AppendMoney(std::string& out, int64_t TenThousandths) {
+    const bool negative = TenThousandths < 0;
+    const uint64_t mag = negative ? 0 - static_cast<uint64_t>(TenThousandths) : static_cast<uint64_t>(TenThousandths);
+    if (negative) out += '-';
+    AppendInteger(out, mag / 10000);
+    out += '.';
+    char frac[4];
+    unsigned f = static_cast<unsigned>(mag % 10000);
+    for (int i = 3; i >= 0; --i, f /= 10) frac[i] = static_cast<char>('0' + f % 10);
+    size_t n = 4;
+    while (n > 2 && frac[n - 1] == '0') --n;
+    out.append(frac, n);
 }
 
 template <typename T> T Read(const uint8_t* p) {
@@ -85,25 +153,15 @@ vcl::TDateTime FromServerDays(double days, double dayFraction) {
 } // namespace
 
 std::string DateTimeText(vcl::TDateTime Value) {
-    uint16_t y, mo, d, h, mi, s, ms;
-    vcl::DecodeDate(Value, y, mo, d);
-    vcl::DecodeTime(Value, h, mi, s, ms);
-    char buf[64];
-    if (ms)
-        std::snprintf(buf, sizeof buf, "%04u-%02u-%02u %02u:%02u:%02u.%03u", y, mo, d, h, mi, s, ms);
-    else
-        std::snprintf(buf, sizeof buf, "%04u-%02u-%02u %02u:%02u:%02u", y, mo, d, h, mi, s);
-    return buf;
+    std::string s;
+    AppendDateTime(s, Value);
+    return s;
 }
 
 std::string MoneyText(int64_t TenThousandths) {
-    const bool negative = TenThousandths < 0;
-    const uint64_t mag = negative ? 0 - static_cast<uint64_t>(TenThousandths) : static_cast<uint64_t>(TenThousandths);
-    char frac[8];
-    std::snprintf(frac, sizeof frac, "%04u", static_cast<unsigned>(mag % 10000));
-    std::string f = frac;
-    while (f.size() > 2 && f.back() == '0') f.pop_back();
-    return (negative ? "-" : "") + std::to_string(mag / 10000) + "." + f;
+    std::string s;
+    AppendMoney(s, TenThousandths);
+    return s;
 }
 
 bool IsNumericField(const vcl::TField& Field) {
@@ -120,40 +178,76 @@ bool IsNumericField(const vcl::TField& Field) {
     }
 }
 
-TCell FieldCell(vcl::TField& Field, int ServerType, int Scale) {
-    if (Field.IsNull()) return TCell{};
+namespace {
+
+// Appends the text of a non-null value; with Number, also its number (false
+// for a value that has none).
+bool AppendValue(std::string& out, vcl::TField& Field, int ServerType, int Scale, double* Number) {
     switch (Field.DataType()) {
     case vcl::ftSmallint:
     case vcl::ftInteger:
     case vcl::ftWord:
-    case vcl::ftAutoInc:
-    case vcl::ftLargeint: return NumberCell(Field.AsString(), Field.AsFloat());
+    case vcl::ftAutoInc: {
+        const int32_t v = Field.AsInteger();
+        AppendInteger(out, v);
+        if (Number) *Number = v;
+        return true;
+    }
+    case vcl::ftLargeint:
+        out += Field.AsString();
+        if (Number) *Number = Field.AsFloat();
+        return true;
     case vcl::ftFloat:
     case vcl::ftCurrency:
     case vcl::ftBCD: {
         const double v = Field.AsFloat();
         switch (ServerType) {
         case CS_MONEY_TYPE:
-        case CS_MONEY4_TYPE: return NumberCell(MoneyText(std::llround(v * 10000)), v);
+        case CS_MONEY4_TYPE: AppendMoney(out, std::llround(v * 10000)); break;
         case CS_NUMERIC_TYPE:
-        case CS_DECIMAL_TYPE: return NumberCell(ScaledText(v, Scale), v);
-        case CS_REAL_TYPE: return NumberCell(RealText(v, 7), v);
-        default: return NumberCell(RealText(v, 15), v);
+        case CS_DECIMAL_TYPE: AppendScaled(out, v, Scale); break;
+        case CS_REAL_TYPE: AppendReal(out, v, 7); break;
+        default: AppendReal(out, v, 15); break;
         }
+        if (Number) *Number = v;
+        return true;
     }
-    case vcl::ftBoolean: return NumberCell(Field.AsBoolean() ? "1" : "0", Field.AsBoolean() ? 1 : 0);
+    case vcl::ftBoolean: {
+        const bool v = Field.AsBoolean();
+        out += v ? '1' : '0';
+        if (Number) *Number = v ? 1 : 0;
+        return true;
+    }
     case vcl::ftDate:
     case vcl::ftTime:
     case vcl::ftDateTime: {
         const vcl::TDateTime v = Field.AsDateTime();
-        return NumberCell(DateTimeText(v), v);
+        AppendDateTime(out, v);
+        if (Number) *Number = v;
+        return true;
     }
     case vcl::ftBytes:
     case vcl::ftVarBytes:
     case vcl::ftBlob:
-    case vcl::ftGraphic: return TextCell(HexBytes(Field.AsString()));
-    default: return TextCell(Printable(Field.AsString()));
+    case vcl::ftGraphic: out += HexBytes(Field.AsString()); return false;
+    default: out += Printable(Field.AsString()); return false;
     }
+}
+
+} // namespace
+
+TCell FieldCell(vcl::TField& Field, int ServerType, int Scale) {
+    if (Field.IsNull()) return TCell{};
+    TCell c;
+    c.Null = false;
+    c.Text.clear();
+    c.HasNumber = AppendValue(c.Text, Field, ServerType, Scale, &c.Number);
+    return c;
+}
+
+void AppendFieldText(std::string& Out, vcl::TField& Field, int ServerType, int Scale) {
+    if (Field.IsNull()) Out += "NULL";
+    else AppendValue(Out, Field, ServerType, Scale, nullptr);
 }
 
 TCell ParamCell(const SybConnect::TSybClientField& Param) {

@@ -28,6 +28,9 @@ std::string MoneyText(int64_t TenThousandths);
 // Client type when known (-1 otherwise): money, numeric and real columns all
 // arrive as float fields.
 TCell FieldCell(vcl::TField& Field, int ServerType, int Scale);
+// Appends the text FieldCell gives the current value ("NULL" for a null),
+// without reading the value a second time for the cell's number.
+void AppendFieldText(std::string& Out, vcl::TField& Field, int ServerType, int Scale);
 // The value of an output parameter, decoded from its buffer.
 TCell ParamCell(const SybConnect::TSybClientField& Param);
 // Whether a column of this field type reads better right-aligned.

@@ -95,7 +95,7 @@ void TSession::Message(const SybConnect::TSybMessage& Msg) {
 void TSession::FlushResults() {
     while (FPrinted < FPending.size() && FPending[FPrinted]->Active()) {
         if (FPrinted) FOut << '\n';
-        PrintTable(FOut, ReadRows(*FPending[FPrinted]));
+        PrintDataSet(FOut, *FPending[FPrinted]);
         ++FPrinted;
     }
 }

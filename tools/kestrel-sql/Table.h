@@ -36,6 +36,10 @@ TRowSet ReadRows(vcl::TDataSet& DataSet);
 
 // Header, a rule, the rows, then "(N rows)".
 void PrintTable(std::ostream& Out, const TRowSet& Rows);
+// The same table as PrintTable(Out, ReadRows(DataSet)), keeping only the
+// cells' texts (one block for all of them) instead of a row set; the dataset
+// is left on its first row.
+void PrintDataSet(std::ostream& Out, vcl::TDataSet& DataSet);
 std::string RowCountText(size_t Count);
 
 } // namespace KestrelSql

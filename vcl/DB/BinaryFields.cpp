@@ -34,14 +34,14 @@ TBytesField::TBytesField(TComponent* AOwner) : TBinaryField(AOwner) {
 }
 
 bool TBytesField::GetBytes(std::string& Bytes) {
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     if (!GetData(buffer.data())) return false;
     Bytes.assign(buffer.data(), static_cast<size_t>(std::max(Size(), 0)));
     return true;
 }
 
 void TBytesField::SetBytes(const std::string& Bytes) {
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     std::memcpy(buffer.data(), Bytes.data(), std::min(Bytes.size(), static_cast<size_t>(std::max(Size(), 0))));
     SetData(buffer.data());
 }
@@ -52,7 +52,7 @@ TVarBytesField::TVarBytesField(TComponent* AOwner) : TBinaryField(AOwner) {
 }
 
 bool TVarBytesField::GetBytes(std::string& Bytes) {
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     if (!GetData(buffer.data())) return false;
     uint16_t length;
     std::memcpy(&length, buffer.data(), 2);
@@ -63,7 +63,7 @@ bool TVarBytesField::GetBytes(std::string& Bytes) {
 }
 
 void TVarBytesField::SetBytes(const std::string& Bytes) {
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     const size_t n = std::min(Bytes.size(), static_cast<size_t>(std::max(std::min(Size(), 65535), 0)));
     const uint16_t length = static_cast<uint16_t>(n);
     std::memcpy(buffer.data(), &length, 2);

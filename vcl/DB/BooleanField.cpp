@@ -16,7 +16,7 @@ void TBooleanField::SetDisplayValues(const std::string& Value) {
 }
 
 bool TBooleanField::GetAsBoolean() {
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     if (!GetData(buffer.data())) return false;
     int16_t v;
     std::memcpy(&v, buffer.data(), 2);
@@ -24,7 +24,7 @@ bool TBooleanField::GetAsBoolean() {
 }
 
 void TBooleanField::SetAsBooleanValue(bool Value) {
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     const int16_t v = Value ? 1 : 0;
     std::memcpy(buffer.data(), &v, 2);
     SetData(buffer.data());

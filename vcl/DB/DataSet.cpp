@@ -107,7 +107,8 @@ void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
         break;
     }
     if (FDisableCount == 0) {
-        if (FState != dsBlockRead) {
+        // With no source attached (a walk in code) there is nobody to tell.
+        if (FState != dsBlockRead && !FDataSources.empty()) {
             // A source may detach itself while it is told; walk a copy.
             std::vector<TDataSource*> sources = FDataSources;
             for (TDataSource* source : sources)

@@ -15,7 +15,7 @@ TTimeField::TTimeField(TComponent* AOwner) : TDateTimeField(AOwner) { SetDataTyp
 int TDateTimeField::GetDataSize() const { return DataType() == ftDateTime ? 8 : 4; }
 
 bool TDateTimeField::GetValue(TDateTime& Value) {
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     if (!GetData(buffer.data())) return false;
     switch (DataType()) {
     case ftDate: {
@@ -47,7 +47,7 @@ TDateTime TDateTimeField::GetAsDateTime() {
 
 void TDateTimeField::SetAsDateTimeValue(TDateTime Value) {
     const TTimeStamp ts = DateTimeToTimeStamp(Value);
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     switch (DataType()) {
     case ftDate:
         std::memcpy(buffer.data(), &ts.Date, 4);

@@ -157,8 +157,8 @@ void TField::FocusControl() {
     if (FDataSet && FDataSet->Active()) FDataSet->DataEvent(deFocusControl, reinterpret_cast<intptr_t>(this));
 }
 
-std::vector<char> TField::ValueBuffer() const {
-    return std::vector<char>(static_cast<size_t>(std::max(DataSize(), 0) + FieldBufferSlack), '\0');
+TFieldValueBuffer TField::ValueBuffer() const {
+    return TFieldValueBuffer(static_cast<size_t>(std::max(DataSize(), 0) + FieldBufferSlack));
 }
 
 Variant TField::GetStateValue(TDataSetState State) {

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,25 @@
 namespace vcl {
 
 class TDataSet;
+
+// Zeroed scratch for one native field value. Values up to InlineSize bytes
+// (every number, date and short string) live in the object itself, so reading
+// a field allocates nothing; wider ones take a block of their own.
+class TFieldValueBuffer {
+public:
+    static constexpr size_t InlineSize = 256;
+    explicit TFieldValueBuffer(size_t Size) {
+        if (Size > InlineSize) FHeap.reset(new char[Size]());
+        else std::memset(FInline, 0, Size);
+    }
+    TFieldValueBuffer(const TFieldValueBuffer&) = delete;
+    TFieldValueBuffer& operator=(const TFieldValueBuffer&) = delete;
+    char* data() { return FHeap ? FHeap.get() : FInline; }
+
+private:
+    char FInline[InlineSize];
+    std::unique_ptr<char[]> FHeap;
+};
 
 class TField : public TComponent {
 public:
@@ -156,7 +177,7 @@ protected:
     TDataSet* CheckDataSet() const;
     Variant GetStateValue(TDataSetState State);
     // A zeroed scratch buffer for one native value, DataSize plus slack.
-    std::vector<char> ValueBuffer() const;
+    TFieldValueBuffer ValueBuffer() const;
 
 private:
     TDataSet* FDataSet = nullptr;

@@ -13,7 +13,7 @@ namespace vcl {
 TFloatField::TFloatField(TComponent* AOwner) : TNumericField(AOwner) { SetDataType(ftFloat); }
 
 std::string TFloatField::GetAsString() {
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     double v;
     if (!GetData(buffer.data())) return std::string();
     std::memcpy(&v, buffer.data(), 8);
@@ -32,7 +32,7 @@ void TFloatField::SetAsStringValue(const std::string& Value) {
 }
 
 double TFloatField::GetAsFloat() {
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     double v = 0;
     if (!GetData(buffer.data())) return 0.0;
     std::memcpy(&v, buffer.data(), 8);
@@ -42,7 +42,7 @@ double TFloatField::GetAsFloat() {
 void TFloatField::SetAsFloatValue(double Value) {
     if ((FMinValue != 0 || FMaxValue != 0) && (Value < FMinValue || Value > FMaxValue))
         RangeError(Value, FMinValue, FMaxValue);
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     std::memcpy(buffer.data(), &Value, 8);
     SetData(buffer.data());
 }
@@ -56,7 +56,7 @@ int32_t TFloatField::GetAsInteger() {
 void TFloatField::SetAsIntegerValue(int32_t Value) { SetAsFloatValue(Value); }
 
 Variant TFloatField::GetAsVariant() {
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     double v = 0;
     if (!GetData(buffer.data())) return Variant::Null();
     std::memcpy(&v, buffer.data(), 8);
@@ -116,7 +116,7 @@ TBCDField::TBCDField(TComponent* AOwner) : TNumericField(AOwner) {
 
 namespace {
 
-bool ReadBcd(TField& field, std::vector<char>& buffer, double& value) {
+bool ReadBcd(TField& field, TFieldValueBuffer& buffer, double& value) {
     TBcd bcd;
     std::memcpy(&bcd, buffer.data(), sizeof(bcd));
     if (!BCDToCurr(bcd, value)) DatabaseErrorFmt("Invalid value for field '%s'", {field.DisplayName()});
@@ -126,7 +126,7 @@ bool ReadBcd(TField& field, std::vector<char>& buffer, double& value) {
 } // namespace
 
 double TBCDField::GetAsFloat() {
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     double v = 0;
     if (!GetData(buffer.data())) return 0.0;
     ReadBcd(*this, buffer, v);
@@ -137,7 +137,7 @@ void TBCDField::SetAsFloatValue(double Value) {
     TBcd bcd;
     if (!CurrToBCD(Value, bcd, FPrecision > 0 ? FPrecision : 32, Size()))
         RangeError(Value, -922337203685477.5808, 922337203685477.5807);
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     std::memcpy(buffer.data(), &bcd, sizeof(bcd));
     SetData(buffer.data());
 }

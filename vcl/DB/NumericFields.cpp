@@ -17,7 +17,7 @@ void TIntegerField::ReadNative(const char* Data, int32_t& Value) const { std::me
 void TIntegerField::WriteNative(char* Data, int32_t Value) const { std::memcpy(Data, &Value, 4); }
 
 bool TIntegerField::GetValue(int32_t& Value) {
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     if (!GetData(buffer.data())) return false;
     ReadNative(buffer.data(), Value);
     return true;
@@ -55,7 +55,7 @@ int32_t TIntegerField::GetAsInteger() {
 
 void TIntegerField::SetAsIntegerValue(int32_t Value) {
     CheckRange(Value);
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     WriteNative(buffer.data(), Value);
     SetData(buffer.data());
 }
@@ -127,7 +127,7 @@ TAutoIncField::TAutoIncField(TComponent* AOwner) : TIntegerField(AOwner) { SetDa
 TLargeintField::TLargeintField(TComponent* AOwner) : TNumericField(AOwner) { SetDataType(ftLargeint); }
 
 bool TLargeintField::GetValue(int64_t& Value) {
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     if (!GetData(buffer.data())) return false;
     std::memcpy(&Value, buffer.data(), 8);
     return true;
@@ -139,7 +139,7 @@ int64_t TLargeintField::AsLargeInt() {
 }
 
 void TLargeintField::SetAsLargeInt(int64_t Value) {
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     std::memcpy(buffer.data(), &Value, 8);
     SetData(buffer.data());
 }

@@ -18,7 +18,7 @@ void TStringField::SetFixedChar(bool Value) {
 }
 
 bool TStringField::GetValue(std::string& Value) {
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     if (!GetData(buffer.data())) return false;
     Value.assign(buffer.data(), strnlen(buffer.data(), static_cast<size_t>(std::max(Size(), 0))));
     if (FTransliterate && DataSet()) {
@@ -41,7 +41,7 @@ void TStringField::SetAsStringValue(const std::string& Value) {
         DataSet()->Translate(text, translated, true);
         text = translated.substr(0, text.size());
     }
-    std::vector<char> buffer = ValueBuffer();
+    TFieldValueBuffer buffer = ValueBuffer();
     std::memcpy(buffer.data(), text.data(), text.size());
     SetData(buffer.data());
 }

@@ -34,10 +34,8 @@ void CopyBytes(TSybClientField& Field, char* Part, int32_t Width) {
 void StoreBlob(SybDataSet::TSybDataSet& DataSet, TSybClientField& Field, char* Slot) {
     const CS_INT length = Field.GetDataLength();
     if (length < 0) throw Exception(Format("Invalid length %d of column %d", {length, Field.GetColumnNo()}));
-    auto blob = std::make_unique<SybDataSet::TBTBlob>();
-    const char* data = reinterpret_cast<const char*>(Field.GetDataPointer());
-    blob->SetData(length > 0 ? std::string(data, static_cast<size_t>(length)) : std::string());
-    DataSet.StoreSlotBlob(Slot, std::move(blob));
+    // The bytes only: the blob object is made when something asks for it.
+    DataSet.StoreSlotText(Slot, reinterpret_cast<const char*>(Field.GetDataPointer()), static_cast<size_t>(length));
 }
 
 bool HasWidth(CS_INT DataType) { return DataType == CS_CHAR_TYPE || DataType == CS_BINARY_TYPE; }

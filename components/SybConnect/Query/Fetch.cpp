@@ -55,18 +55,13 @@ void TSybQuery::FetchResultSet() {
     CS_RETCODE rc;
     while ((rc = Ctpublic::ct_fetch(FCommand, CS_UNUSED, CS_UNUSED, CS_UNUSED, nullptr)) == CS_SUCCEED) {
         for (TSybClientField* field : plan.Unbound) field->AfterFetch(FCommand);
-        vcl::TRecordBuffer record = AllocRecordBuffer();
-        try {
-            AddRecord(record);
-        } catch (...) {
-            // Not in the list, so nobody else frees it.
-            FreeRecordBuffer(record);
-            throw;
-        }
-        InternalInitRecord(record);
+        // Initialised already; the slabs own it even if the list cannot take it.
+        vcl::TRecordBuffer record = NewStoredRecord();
+        AddRecord(record);
         FillRecord(*this, plan, record, context, name);
     }
     if (rc != CS_END_DATA) ExecFailed("Result fetching failed");
+    ReleaseSpareRoom();
 }
 
 void TSybQuery::ReadParamResult() {

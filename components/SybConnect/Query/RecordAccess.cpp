@@ -13,8 +13,9 @@ TRecordBuffer TSybQuery::AllocRecordBuffer() { return new char[static_cast<size_
 
 void TSybQuery::FreeRecordBuffer(TRecordBuffer& Buffer) {
     // Framework buffers are copies that share the stored records' blobs:
-    // only the block goes.
-    delete[] Buffer;
+    // only the block goes. A decoded record belongs to the result's slabs,
+    // which go as a whole when the result closes.
+    if (!IsSlabRecord(Buffer)) delete[] Buffer;
     Buffer = nullptr;
 }
 

@@ -394,7 +394,10 @@ TEST_F(FakeOCTest, MessagesServedThroughCtDiag) {
     EXPECT_TRUE(FakeOC::Misuses().empty()) << FakeOC::LogText();
 }
 
+// Lean (the benchmarks' mode) must answer exactly as the full path does.
 TEST_F(FakeOCTest, DatesCrackLikeOpenClient) {
+  for (bool lean : {false, true}) {
+    SCOPED_TRACE(lean ? "lean" : "full");
     struct Case {
         B::CS_INT days, ticks;
         FakeOC::DateParts want;
@@ -409,7 +412,12 @@ TEST_F(FakeOCTest, DatesCrackLikeOpenClient) {
         B::CS_DATEREC rec{};
         FakeOC::Reset();
         ASSERT_EQ(cs_ctx_alloc(B::CS_VERSION_100, &ctx), B::CS_SUCCEED);
+        FakeOC::SetLean(lean);
+        // Twice: the second call finds the context resolved already.
         ASSERT_EQ(cs_dt_crack(ctx, B::CS_DATETIME_TYPE, &v, &rec), B::CS_SUCCEED);
+        rec = {};
+        ASSERT_EQ(cs_dt_crack(ctx, B::CS_DATETIME_TYPE, &v, &rec), B::CS_SUCCEED);
+        EXPECT_EQ(FakeOC::Count("cs_dt_crack"), 2);
         FakeOC::DateParts got{rec.dateyear, rec.datemonth, rec.datedmonth, rec.datedyear, rec.datedweek,
                               rec.datehour, rec.dateminute, rec.datesecond, rec.datemsecond, rec.datetzone};
         EXPECT_EQ(got, k.want) << "days " << k.days << " ticks " << k.ticks;
@@ -435,6 +443,11 @@ TEST_F(FakeOCTest, DatesCrackLikeOpenClient) {
     EXPECT_EQ(cs_dt_crack(ctx, B::CS_DATETIME_TYPE, &v, &rec), B::CS_FAIL);
     EXPECT_EQ(cs_dt_crack(ctx, B::CS_INT_TYPE, &v, &rec), B::CS_FAIL);
     EXPECT_EQ(cs_ctx_drop(ctx), B::CS_SUCCEED);
+    // A dropped context is refused, lean or not.
+    EXPECT_TRUE(FakeOC::Misuses().empty());
+    EXPECT_EQ(cs_dt_crack(ctx, B::CS_DATETIME_TYPE, &v, &rec), B::CS_FAIL);
+    EXPECT_EQ(FakeOC::Misuses().size(), 1u);
+  }
 }
 
 TEST_F(FakeOCTest, MisusesAreRecordedNotCrashed) {
