@@ -75,6 +75,8 @@ public:
     ~TSybQuery() override;
 
     // --- published properties ------------------------------------------------
+    TKestrelAbout* GetAbout() const { return FAbout; }
+    void SetAbout(TKestrelAbout* Value) { FAbout = Value; }
     TResultSetNo GetResultSet() const { return FResultSet; }
     // A new number closes an active query.
     void SetResultSet(TResultSetNo Value);
@@ -235,6 +237,7 @@ protected:
     void _InternalFillRecord(vcl::TRecordBuffer Buffer);
 
 private:
+    TKestrelAbout* FAbout = nullptr;
     friend class TSybExecution;
 
     void ExecuteStatement();
