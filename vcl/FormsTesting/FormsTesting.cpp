@@ -125,6 +125,24 @@ void WhenShown(TCustomForm& Form, std::function<void()> Action) {
     Fl::add_timeout(0.02, Poll, new TPoll{&Form, Form.Widget().Alive(), std::move(Action)});
 }
 
+namespace {
+
+void RunOnce(void* Data) {
+    std::unique_ptr<std::function<void()>> action(static_cast<std::function<void()>*>(Data));
+    try {
+        (*action)();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "FormsTesting::AtNextLoop: %s\n", e.what());
+        std::_Exit(4);
+    }
+}
+
+} // namespace
+
+void AtNextLoop(std::function<void()> Action) {
+    Fl::add_timeout(0.0, RunOnce, new std::function<void()>(std::move(Action)));
+}
+
 void SaveScreenshot(const TCustomForm& Form, const std::string& Path) {
     Fl_Window& window = WindowOf(Form);
     if (!window.shown()) throw Exception(Format("Cannot take a screenshot of \"%s\": it is not shown", {Path}));

@@ -28,6 +28,10 @@ bool HasFocus(const TControl& Control);
 // with their message (they cannot cross the toolkit).
 void WhenShown(TCustomForm& Form, std::function<void()> Action);
 
+// Runs Action from the next turn of the event loop (for a form that is
+// created and shown by the code under test).
+void AtNextLoop(std::function<void()> Action);
+
 // Writes what the form's window shows as a PNG file (folders are created).
 // Raises vcl::Exception naming the path when it cannot.
 void SaveScreenshot(const TCustomForm& Form, const std::string& Path);
