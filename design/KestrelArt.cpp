@@ -51,7 +51,7 @@ void AddDisabledCopy(TPicture& P) {
     int w = P.Width() / 2;
     for (int y = 0; y < P.Height(); ++y)
         for (int x = 0; x < w; ++x)
-            P.SetPixel(w + x, y, P.Pixel(x, y) == vcl::clBtnFace ? vcl::clBtnFace : vcl::clGray);
+            P.SetPixel(w + x, y, P.Pixel(x, y) == vcl::ColorToRGB(vcl::clBtnFace) ? vcl::clBtnFace : vcl::clGray);
 }
 
 } // namespace

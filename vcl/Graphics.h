@@ -19,10 +19,14 @@ constexpr TColor clSilver = 0xC0C0C0;
 constexpr TColor clRed = 0x0000FF;
 constexpr TColor clBlue = 0xFF0000;
 constexpr TColor clWhite = 0xFFFFFF;
-// The classic face and text colours of dialogs.
-constexpr TColor clBtnFace = 0xC8D0D4;
-constexpr TColor clWindowText = clBlack;
-constexpr TColor clWindow = clWhite;
+// System colours (the high bit and an index), resolved when drawn.
+constexpr TColor clSystemColor = static_cast<TColor>(0x80000000u);
+constexpr TColor clWindow = clSystemColor | 5;
+constexpr TColor clWindowText = clSystemColor | 8;
+constexpr TColor clBtnFace = clSystemColor | 15;
+// The RGB value of a colour; system colours as the classic scheme has them
+// (a dialog's face 212,208,200), unknown ones black.
+TColor ColorToRGB(TColor Color);
 
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 // A set of TFontStyle values.
@@ -44,7 +48,8 @@ struct TFont {
 // metrics), "Courier New" with Liberation Mono.
 std::string InstalledFontFamily(const std::string& Name);
 
-// A picture held as 8-bit RGB pixels, rows top to bottom.
+// A picture held as 8-bit RGB pixels, rows top to bottom; system colours are
+// stored as their RGB values.
 class TPicture {
 public:
     TPicture() = default;
@@ -64,5 +69,12 @@ private:
     int FHeight = 0;
     std::vector<uint8_t> FRgb;
 };
+
+// A picture as a Windows bitmap file (24 bits per pixel, uncompressed), the
+// form a form file's picture data holds; and back. Reading accepts 24-bit
+// uncompressed bitmaps, top-down or bottom-up, and raises vcl::Exception
+// naming what is wrong with any other data.
+std::vector<uint8_t> SaveBitmap(const TPicture& Picture);
+TPicture LoadBitmap(const std::vector<uint8_t>& Data);
 
 } // namespace vcl

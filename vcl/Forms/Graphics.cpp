@@ -17,6 +17,16 @@ std::string InstalledFontFamily(const std::string& Name) {
     return "DejaVu Sans";
 }
 
+TColor ColorToRGB(TColor Color) {
+    if (!(Color & clSystemColor)) return Color;
+    switch (Color) {
+    case clWindow: return clWhite;
+    case clWindowText: return clBlack;
+    case clBtnFace: return 0xC8D0D4;
+    default: return clBlack;
+    }
+}
+
 TPicture::TPicture(int Width, int Height, TColor Fill) {
     if (Width < 0 || Height < 0)
         throw Exception(Format("Invalid picture size %dx%d", {Width, Height}));
@@ -37,6 +47,7 @@ void TPicture::SetPixel(int X, int Y, TColor Color) {
     if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight)
         throw Exception(Format("Pixel (%d, %d) lies outside the %dx%d picture", {X, Y, FWidth, FHeight}));
     uint8_t* p = &FRgb[(static_cast<size_t>(Y) * FWidth + X) * 3];
+    Color = ColorToRGB(Color);
     p[0] = static_cast<uint8_t>(Color & 0xFF);
     p[1] = static_cast<uint8_t>((Color >> 8) & 0xFF);
     p[2] = static_cast<uint8_t>((Color >> 16) & 0xFF);

@@ -93,7 +93,7 @@ int FontSize(const TFont& Font) {
 }
 
 Fl_Color ToFlColor(TColor Color) {
-    auto c = static_cast<uint32_t>(Color);
+    auto c = static_cast<uint32_t>(ColorToRGB(Color));
     return fl_rgb_color(static_cast<uchar>(c & 0xFF), static_cast<uchar>((c >> 8) & 0xFF),
                         static_cast<uchar>((c >> 16) & 0xFF));
 }
