@@ -1,5 +1,6 @@
 // What needs no display: forms refuse to exist without one, the editors'
 // verbs and attributes, registration, and the shell's open action.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -186,6 +187,32 @@ TEST_F(HeadlessTest, ShellOpenStartsXdgOpenWithoutAShell) {
     EXPECT_LE(vcl::Platform::ShellExecuteA(nullptr, "Open", "https://example.org/", nullptr, nullptr, 5), 32u);
     setenv("PATH", saved.c_str(), 1);
     fs::remove_all(dir);
+}
+
+// The fonts the layouts name are drawn with installed families: asking
+// fontconfig for the mapped family finds that family itself.
+TEST_F(HeadlessTest, LayoutFontsMapToInstalledFamilies) {
+    struct TCase {
+        const char* Layout;
+        const char* Family;
+    } cases[] = {{"MS Sans Serif", "DejaVu Sans"}, {"Arial", "Liberation Sans"}};
+    ASSERT_TRUE(FcInit());
+    for (const TCase& c : cases) {
+        EXPECT_EQ(vcl::InstalledFontFamily(c.Layout), c.Family);
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(c.Family));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcChar8* family = nullptr;
+        std::string found;
+        if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
+            found = reinterpret_cast<const char*>(family);
+        EXPECT_EQ(found, c.Family) << c.Layout << " is drawn with " << found;
+        if (match) FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
+    }
+    FcFini();
 }
 
 } // namespace

@@ -139,6 +139,25 @@ void RunOnce(void* Data) {
 
 } // namespace
 
+namespace {
+
+void WhenQueueEmpty(void* Data) {
+    // A round trip: the server has handled the input and sent what came of it.
+    XSync(fl_display, False);
+    if (XPending(fl_display) > 0) {
+        Fl::repeat_timeout(0.02, WhenQueueEmpty, Data);
+        return;
+    }
+    RunOnce(Data);
+}
+
+} // namespace
+
+void AfterInput(std::function<void()> Action) {
+    XSync(fl_display, False);
+    Fl::add_timeout(0.02, WhenQueueEmpty, new std::function<void()>(std::move(Action)));
+}
+
 void AtNextLoop(std::function<void()> Action) {
     Fl::add_timeout(0.0, RunOnce, new std::function<void()>(std::move(Action)));
 }
@@ -191,6 +210,18 @@ void Click(const TControl& Control) {
     XTestFakeMotionEvent(fl_display, fl_screen, x, y, CurrentTime);
     XTestFakeButtonEvent(fl_display, 1, True, CurrentTime);
     XTestFakeButtonEvent(fl_display, 1, False, CurrentTime);
+    XFlush(fl_display);
+}
+
+void CloseWindow(const TCustomForm& Form) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = fl_xid(&WindowOf(Form));
+    e.xclient.message_type = XInternAtom(fl_display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(fl_display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(fl_display, e.xclient.window, False, NoEventMask, &e);
     XFlush(fl_display);
 }
 

@@ -32,6 +32,10 @@ void WhenShown(TCustomForm& Form, std::function<void()> Action);
 // created and shown by the code under test).
 void AtNextLoop(std::function<void()> Action);
 
+// Runs Action once the X server has handled the input sent so far and the
+// toolkit has taken every event that came of it.
+void AfterInput(std::function<void()> Action);
+
 // Writes what the form's window shows as a PNG file (folders are created).
 // Raises vcl::Exception naming the path when it cannot.
 void SaveScreenshot(const TCustomForm& Form, const std::string& Path);
@@ -42,6 +46,9 @@ void SaveScreenshot(const TCustomForm& Form, const std::string& Path);
 // modifiers ("ctrl", "shift"). The events are queued at the X server; the
 // toolkit receives them when the loop goes on.
 void Click(const TControl& Control);
+// Asks the form's window to close as a window manager's close button does
+// (a WM_DELETE_WINDOW message).
+void CloseWindow(const TCustomForm& Form);
 void TypeText(const std::string& Text);
 void PressKey(const std::string& KeysymName, const std::string& Modifier = "");
 

@@ -32,8 +32,8 @@ void TControl::SetParent(TWinControl* AParent) {
         if (FAlign != alNone) old->Realign();
     }
     if (!AParent) return;
-    AParent->InsertControl(this);
     FParent = AParent;
+    AParent->InsertControl(this);
     if (FParentFont) {
         FFont = AParent->FFont;
         FontChanged();
@@ -104,7 +104,8 @@ void TControl::SetEnabled(bool Value) {
 }
 
 void TControl::Click() {
-    if (OnClick) OnClick(this);
+    // A copy: the handler may free this control, and its own storage with it.
+    if (TNotifyEvent handler = OnClick) handler(this);
 }
 
 TCustomForm* TControl::GetParentForm() const {

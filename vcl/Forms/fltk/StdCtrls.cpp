@@ -83,7 +83,7 @@ namespace {
 void EditChanged(Fl_Widget* w, void*) {
     auto* edit = static_cast<TEdit*>(w->user_data());
     Backend::Defer(*edit, [edit] {
-        if (edit->OnChange) edit->OnChange(edit);
+        if (TNotifyEvent handler = edit->OnChange) handler(edit);
     });
 }
 
@@ -109,7 +109,7 @@ void TEdit::SetText(const std::string& Value) {
     auto* input = static_cast<Fl_Input*>(Widget().Get());
     if (GetText() == Value) return;
     input->value(Value.data(), static_cast<int>(Value.size()));
-    if (OnChange) OnChange(this);
+    if (TNotifyEvent handler = OnChange) handler(this);
 }
 
 void TEdit::SetPasswordChar(char Value) {
