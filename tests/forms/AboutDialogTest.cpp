@@ -10,7 +10,6 @@
 #include "components/SybConnect.h"
 #include "design/KestrelAboutFrm.h"
 #include "design/SybConnectDesign.h"
-#include "packages/Package.h"
 #include "tests/forms/GuiFixture.h"
 #include "vcl/Forms.h"
 #include "vcl/FormsTesting/FormsTesting.h"
@@ -26,7 +25,9 @@ class AboutDialogTest : public GuiTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
-        kestrel::Initialize();
+        // The connection unit only: these tests log in nowhere, so the client
+        // libraries stay unloaded.
+        SybConnect::Initialization();
         vcl::ClearRegistrations();
         SybConnect::Register();
         vcl::Platform::SetSpawnCall([this](const std::vector<std::string>& argv) {
@@ -36,7 +37,7 @@ protected:
     }
     void TearDown() override {
         vcl::Platform::ResetSpawnCall();
-        kestrel::Finalize();
+        SybConnect::Finalization();
         GuiTest::TearDown();
     }
 

@@ -18,7 +18,6 @@
 #include "design/KestrelAboutFrm.h"
 #include "design/SybConnectDesign.h"
 #include "design/SybConnectPropertyFrm.h"
-#include "packages/Package.h"
 #include "vcl/DesignIntf.h"
 #include "vcl/Forms.h"
 #include "vcl/Platform.h"
@@ -45,12 +44,14 @@ class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("DISPLAY");
-        kestrel::Initialize();
+        // The connection unit only: these tests log in nowhere, so the client
+        // libraries stay unloaded.
+        SybConnect::Initialization();
         vcl::ClearRegistrations();
     }
     void TearDown() override {
         vcl::Platform::ResetSpawnCall();
-        kestrel::Finalize();
+        SybConnect::Finalization();
     }
 };
 

@@ -8,7 +8,6 @@
 #include "components/SybConnect.h"
 #include "design/SybConnectDesign.h"
 #include "design/SybConnectPropertyFrm.h"
-#include "packages/Package.h"
 #include "tests/forms/GuiFixture.h"
 #include "vcl/FormsTesting/FormsTesting.h"
 
@@ -23,12 +22,14 @@ class PasswordDialogTest : public GuiTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
-        kestrel::Initialize();
+        // The connection unit only: these tests log in nowhere, so the client
+        // libraries stay unloaded.
+        SybConnect::Initialization();
         Conn = std::make_unique<TSybConnect>(nullptr);
     }
     void TearDown() override {
         Conn.reset();
-        kestrel::Finalize();
+        SybConnect::Finalization();
         GuiTest::TearDown();
     }
 
