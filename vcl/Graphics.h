@@ -43,9 +43,9 @@ struct TFont {
     bool operator==(const TFont&) const = default;
 };
 
-// The installed font family a layout's font name is drawn with: "MS Sans Serif"
-// and unknown names with DejaVu Sans, "Arial" with Liberation Sans (same
-// metrics), "Courier New" with Liberation Mono.
+// The installed font family a layout's font name is drawn with: "Arial" and
+// "MS Sans Serif" with Liberation Sans, "Times New Roman" with Liberation
+// Serif, "Courier New" with Liberation Mono, any other name with DejaVu Sans.
 std::string InstalledFontFamily(const std::string& Name);
 
 // A picture held as 8-bit RGB pixels, rows top to bottom; system colours are

@@ -196,7 +196,7 @@ TEST_F(HeadlessTest, LayoutFontsMapToInstalledFamilies) {
     struct TCase {
         const char* Layout;
         const char* Family;
-    } cases[] = {{"MS Sans Serif", "DejaVu Sans"}, {"Arial", "Liberation Sans"}};
+    } cases[] = {{"MS Sans Serif", "Liberation Sans"}, {"Arial", "Liberation Sans"}, {"Unknown Face", "DejaVu Sans"}};
     ASSERT_TRUE(FcInit());
     for (const TCase& c : cases) {
         EXPECT_EQ(vcl::InstalledFontFamily(c.Layout), c.Family);

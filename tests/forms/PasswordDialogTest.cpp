@@ -74,6 +74,7 @@ TEST_F(PasswordDialogTest, OkWritesTheTypedPasswordCancelKeepsTheOld) {
             // The current password, masked.
             EXPECT_EQ(form.ePassword->GetText(), "old pw") << c.Name;
             EXPECT_EQ(FT::ShownText(*form.ePassword), "******") << c.Name;
+            FT::SaveScreenshot(form, ScreenshotPath(std::string("SybConnectPropertyForm-") + c.Name));
             FT::Click(*form.ePassword);
             FT::PressKey("a", "ctrl");
             FT::PressKey("BackSpace");

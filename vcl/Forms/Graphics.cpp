@@ -10,8 +10,9 @@ std::string InstalledFontFamily(const std::string& Name) {
     std::string key;
     for (char ch : Name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     // Liberation's families keep the metrics of the fonts they stand for, so
-    // text laid out for those fits the same boxes.
-    if (key == "arial" || key == "helvetica") return "Liberation Sans";
+    // text laid out for those fits the same boxes; the dialogs' bitmap sans
+    // serif is close to Arial's widths at the small sizes it is used at.
+    if (key == "arial" || key == "helvetica" || key == "ms sans serif" || key == "ms shell dlg") return "Liberation Sans";
     if (key == "times new roman") return "Liberation Serif";
     if (key == "courier new" || key == "courier") return "Liberation Mono";
     return "DejaVu Sans";

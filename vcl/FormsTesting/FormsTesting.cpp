@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "vcl/Forms/fltk/Widget.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/SysUtils.h"
 
 namespace vcl::FormsTesting {
@@ -115,7 +116,8 @@ std::string ShownText(const TControl& Edit) {
     auto* input = dynamic_cast<Fl_Input*>(Edit.Widget().Get());
     if (!input) throw Exception(Format("Control \"%s\" is no edit", {Edit.GetName()}));
     std::string text = input->value() ? input->value() : "";
-    if (input->input_type() == FL_SECRET_INPUT) return std::string(text.size(), '*');
+    auto* edit = dynamic_cast<const TEdit*>(&Edit);
+    if (input->input_type() == FL_SECRET_INPUT) return std::string(text.size(), edit ? edit->GetPasswordChar() : '*');
     return text;
 }
 

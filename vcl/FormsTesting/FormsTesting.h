@@ -17,8 +17,8 @@ namespace vcl::FormsTesting {
 TRect WidgetBounds(const TControl& Control);
 // The form's window on the screen: its client area's position and size.
 TRect WindowBounds(const TCustomForm& Form);
-// The text a single-line edit shows (its characters masked when it has a
-// password character), as the toolkit would draw it.
+// The text a single-line edit shows: with a password character, that
+// character for each one (the toolkit draws each as a bullet).
 std::string ShownText(const TControl& Edit);
 // The control has the keyboard focus.
 bool HasFocus(const TControl& Control);
