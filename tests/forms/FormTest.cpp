@@ -128,6 +128,23 @@ TEST_F(FormTest, BottomAlignedPanelFollowsTheClientArea) {
     EXPECT_EQ(form.GetHeight(), 175);
 }
 
+TEST_F(FormTest, ControlsOutliveAParentThatDoesNotOwnThem) {
+    TForm form(nullptr);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    auto* label = new TLabel(&form);
+    label->SetParent(panel);
+    label->SetCaption("still here");
+    delete panel;
+    EXPECT_EQ(label->GetParent(), nullptr);
+    EXPECT_EQ(form.ControlCount(), 0);
+    label->SetParent(&form);
+    EXPECT_EQ(form.ControlCount(), 1);
+    EXPECT_EQ(FT::WidgetBounds(*label).Left, 0);
+    FT::WhenShown(form, [&] { form.SetModalResult(mrOk); });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+}
+
 TEST_F(FormTest, BadValuesRaiseNamingThem) {
     TForm form(nullptr);
     auto* edit = new TEdit(&form);

@@ -64,8 +64,6 @@ public:
     TNotifyEvent OnShow;
     TNotifyEvent OnDestroy;
 
-    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
-
     // The button Enter clicks (the first visible, enabled Default button),
     // and the one Escape clicks (Cancel); null when there is none.
     TButton* DefaultButton() const;
@@ -77,7 +75,6 @@ protected:
     void DoCreate();
     void ClientOrigin(int& X, int& Y) const override;
     void UpdateWidget() override;
-    void CaptionChanged() override;
 
 private:
     void PlaceOnScreen();

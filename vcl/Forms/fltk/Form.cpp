@@ -111,10 +111,6 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
     UpdateWidget();
 }
 
-void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-}
-
 void TCustomForm::ClientOrigin(int& X, int& Y) const {
     // Widgets in a window are placed relative to the window.
     X = 0;
@@ -136,8 +132,6 @@ void TCustomForm::UpdateWidget() {
     for (int i = 0; i < ControlCount(); ++i) Controls(i)->PlaceWidget();
     window.redraw();
 }
-
-void TCustomForm::CaptionChanged() {}
 
 void TCustomForm::DoCreate() {
     if (OnCreate) OnCreate(this);
