@@ -25,6 +25,11 @@ using Cstypes::CS_RETCODE;
 // The query component; it finds its connection by name and runs its commands on it.
 class TSybQuery;
 
+// The type of the About property that both components publish, so that the
+// designer can give that property its editor (the About dialog). It holds
+// nothing and no object of it is ever made: the property is always null.
+class TKestrelAbout {};
+
 // ---------------------------------------------------------------------------
 // Diagnostics
 
@@ -152,6 +157,8 @@ public:
     void CSCHECK(CS_RETCODE rc);
 
     // Published properties.
+    TKestrelAbout* GetAbout() const { return FAbout; }
+    void SetAbout(TKestrelAbout* Value) { FAbout = Value; }
     bool GetConnected() const { return FConnected; }
     // While the component is read from a form file only remembers the value.
     void SetConnected(bool Value);
@@ -255,6 +262,7 @@ private:
     TSybQuery* FActiveQuery = nullptr;
     CS_INT FDateFormat = 0;
     vcl::TObject* FOptionsForm = nullptr;
+    TKestrelAbout* FAbout = nullptr;
     CS_INT FCommandTimeout = 0;
 
     bool FConnected = false;

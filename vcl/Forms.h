@@ -6,8 +6,11 @@
 // writes the message to standard error. Created on first use (Application()),
 // or explicitly by InitApplication; never in a static initialiser.
 //
-// Screen: the process-wide screen object; here it only keeps the cursor
-// setting that busy operations switch to crSQLWait and back.
+// Screen: the process-wide screen object: the cursor setting that busy
+// operations switch to crSQLWait and back, and the size of the display.
+//
+// Forms and their controls: vcl/Forms/Form.h, vcl/StdCtrls.h, vcl/ExtCtrls.h,
+// vcl/Buttons.h.
 #pragma once
 
 #include <exception>
@@ -15,6 +18,7 @@
 #include <string>
 
 #include "vcl/Classes.h"
+#include "vcl/Forms/Form.h"
 
 namespace vcl {
 
@@ -47,6 +51,9 @@ public:
     TScreen() : TComponent(nullptr) {}
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor Value) { FCursor = Value; }
+    // The display's size in pixels; 0 when no display can be opened.
+    int Width() const;
+    int Height() const;
 
 private:
     TCursor FCursor = crDefault;

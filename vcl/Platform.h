@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vcl::Platform {
 
@@ -70,5 +71,30 @@ const std::string& DefaultCollationLocale();
 // Whether Count bytes are well-formed UTF-8 (no overlong forms, surrogates or
 // code points above U+10FFFF).
 bool IsUtf8(const char* Text, int Count);
+
+} // namespace vcl::Platform
+
+namespace vcl::Platform {
+
+// The shell's open action (ShellExecuteA). Operation "open" (any case) or
+// null opens File, a web address or a mail link, with the desktop's handler:
+// xdg-open is started with File as its one argument (never through a shell)
+// and left to run. Nothing happens, and the result says why, when the
+// operation is not "open", File is empty or starts with '-' (xdg-open would
+// take it as an option), or xdg-open cannot be started. Returns a value above
+// 32 when the handler was started, as the Windows call does. Window, Parameters,
+// Directory and ShowCmd are accepted for the call's shape and not used.
+using HWND = void*;
+constexpr int SW_SHOW = 5;
+constexpr uintptr_t SE_ERR_FNF = 2;
+constexpr uintptr_t SE_ERR_NOASSOC = 31;
+uintptr_t ShellExecuteA(HWND Window, const char* Operation, const char* File, const char* Parameters,
+                        const char* Directory, int ShowCmd);
+
+// Tests replace the start of the handler: it gets the argument vector and
+// says whether the program started. Reset restores posix_spawnp.
+using TSpawnCall = std::function<bool(const std::vector<std::string>& Argv)>;
+void SetSpawnCall(TSpawnCall Spawn);
+void ResetSpawnCall();
 
 } // namespace vcl::Platform

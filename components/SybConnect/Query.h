@@ -90,6 +90,8 @@ public:
     void WriteParamData(vcl::TWriter& Writer);
 
     // --- published properties ------------------------------------------------
+    TKestrelAbout* GetAbout() const { return FAbout; }
+    void SetAbout(TKestrelAbout* Value) { FAbout = Value; }
     TResultSetNo GetResultSet() const { return FResultSet; }
     // A new number closes an active query.
     void SetResultSet(TResultSetNo Value);
@@ -251,6 +253,7 @@ protected:
     void _InternalFillRecord(vcl::TRecordBuffer Buffer);
 
 private:
+    TKestrelAbout* FAbout = nullptr;
     friend class TSybExecution;
 
     void ExecuteStatement();

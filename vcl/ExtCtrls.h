@@ -1,0 +1,64 @@
+// The ExtCtrls unit of the host class library: panels, bevels and images.
+#pragma once
+
+#include "vcl/Controls.h"
+#include "vcl/Graphics.h"
+
+namespace vcl {
+
+enum TPanelBevel { bvNone, bvLowered, bvRaised };
+
+// A container with an optional raised or lowered edge and a centred caption.
+class TPanel : public TWinControl {
+public:
+    explicit TPanel(TComponent* AOwner);
+    TPanelBevel GetBevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TPanelBevel Value);
+    TAlignment GetAlignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+
+protected:
+    int BorderWidth() const override { return FBevelOuter == bvNone ? 0 : 1; }
+    void UpdateWidget() override;
+
+private:
+    TPanelBevel FBevelOuter = bvRaised;
+    TAlignment FAlignment = taCenter;
+};
+
+enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine };
+enum TBevelStyle { bsLowered, bsRaised };
+
+// An etched line or frame.
+class TBevel : public TControl {
+public:
+    explicit TBevel(TComponent* AOwner);
+    TBevelShape GetShape() const { return FShape; }
+    void SetShape(TBevelShape Value);
+    TBevelStyle GetStyle() const { return FStyle; }
+    void SetStyle(TBevelStyle Value);
+
+private:
+    TBevelShape FShape = bsBox;
+    TBevelStyle FStyle = bsLowered;
+};
+
+// A picture; Center places it in the middle of the control, Stretch scales it
+// to the control's size.
+class TImage : public TControl {
+public:
+    explicit TImage(TComponent* AOwner);
+    const TPicture& GetPicture() const { return FPicture; }
+    void SetPicture(const TPicture& Value);
+    bool GetCenter() const { return FCenter; }
+    void SetCenter(bool Value);
+    bool GetStretch() const { return FStretch; }
+    void SetStretch(bool Value);
+
+private:
+    TPicture FPicture;
+    bool FCenter = false;
+    bool FStretch = false;
+};
+
+} // namespace vcl
