@@ -4,6 +4,7 @@
 #include <FL/x.H>
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <deque>
@@ -24,6 +25,21 @@ TWidget::~TWidget() {
     if (Fl_Group* parent = FWidget->parent()) parent->remove(FWidget);
     delete FWidget;
 }
+
+namespace {
+
+// The toolkit allocates in its static objects when it is loaded and frees
+// nothing when it is unloaded. A host that unloads and loads a package again
+// would leave that behind each time: once loaded, the toolkit stays loaded.
+[[maybe_unused]] const bool ToolkitPinned = [] {
+    Dl_info toolkit{}, ours{};
+    if (!dladdr(reinterpret_cast<void*>(&Fl::run), &toolkit) || !toolkit.dli_fname) return false;
+    if (dladdr(reinterpret_cast<void*>(&DisplayOpen), &ours) && ours.dli_fbase == toolkit.dli_fbase)
+        return false; // linked in statically: it goes with us
+    return dlopen(toolkit.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}();
+
+} // namespace
 
 bool DisplayOpen() { return fl_display != nullptr; }
 
