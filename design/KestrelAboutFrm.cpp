@@ -1,6 +1,6 @@
 #include "design/KestrelAboutFrm.h"
 
-#include "design/KestrelArt.h"
+#include "design/FormTexts.h"
 #include "vcl/Platform.h"
 
 #ifndef KESTREL_SUPPORT_ADDRESS
@@ -42,7 +42,18 @@ std::string MailLink() {
 }
 
 TAboutComp::TAboutComp(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
-    ApplyLayoutInCode(*this);
+    RegisterHandler<vcl::TNotifyEvent>("SpeedButton1Click", [this](vcl::TObject* S) { SpeedButton1Click(S); });
+    RegisterHandler<vcl::TNotifyEvent>("SpeedButton2Click", [this](vcl::TObject* S) { SpeedButton2Click(S); });
+    RegisterHandler<vcl::TNotifyEvent>("FormCreate", [this](vcl::TObject* S) { FormCreate(S); });
+    ReadFormText(KestrelAboutFrmFormText);
+    BindField(Bevel1, "Bevel1");
+    BindField(Image1, "Image1");
+    BindField(Label5, "Label5");
+    BindField(Label1, "Label1");
+    BindField(VersionLabel, "VersionLabel");
+    BindField(SpeedButton1, "SpeedButton1");
+    BindField(SpeedButton2, "SpeedButton2");
+    BindField(Button1, "Button1");
     DoCreate();
 }
 
@@ -56,7 +67,7 @@ void TAboutComp::SpeedButton2Click(vcl::TObject*) {
 
 void TAboutComp::FormCreate(vcl::TObject*) {}
 
-void Initialization() {}
-void Finalization() {}
+void Initialization() { vcl::RegisterFormClasses(); }
+void Finalization() { vcl::UnRegisterFormClasses(); }
 
 } // namespace KestrelAboutFrm

@@ -19,11 +19,13 @@ const char* WebAddress();
 // and body keys, percent-encoded.
 std::string MailLink();
 
+// Built from KestrelAboutFrm.dfm, which the library carries.
 class TAboutComp : public vcl::TForm {
 public:
     explicit TAboutComp(vcl::TComponent* AOwner);
 
-    // The published controls, owned by the form.
+    // The published controls, owned by the form (bound by name to what its
+    // form file creates).
     vcl::TBevel* Bevel1 = nullptr;
     vcl::TImage* Image1 = nullptr;
     vcl::TLabel* Label5 = nullptr;
@@ -39,12 +41,8 @@ public:
     void FormCreate(vcl::TObject* Sender);
 };
 
-// Sets what KestrelAboutFrm.dfm gives the form: its own properties, its
-// controls and their handlers. It stands in for reading that form file until
-// forms are read from form files; the two are kept in step by a test.
-void ApplyLayoutInCode(TAboutComp& Form);
-
-// The unit has nothing to start or end; the package lists it in its order.
+// Start: the form and control classes become known to form files; end:
+// they are forgotten again.
 void Initialization();
 void Finalization();
 

@@ -9,11 +9,13 @@
 
 namespace SybConnectPropertyFrm {
 
+// Built from SybConnectPropertyFrm.dfm, which the library carries.
 class TSybConnectPropertyForm : public vcl::TForm {
 public:
     explicit TSybConnectPropertyForm(vcl::TComponent* AOwner);
 
-    // The published controls, owned by the form.
+    // The published controls, owned by the form (bound by name to what its
+    // form file creates).
     vcl::TEdit* ePassword = nullptr;
     vcl::TLabel* Label1 = nullptr;
     vcl::TPanel* Panel1 = nullptr;
@@ -31,11 +33,6 @@ protected:
 private:
     SybConnect::TSybConnect* FConnection = nullptr;
 };
-
-// Sets what SybConnectPropertyFrm.dfm gives the form. It stands in for
-// reading that form file until forms are read from form files; the two are
-// kept in step by a test.
-void ApplyLayoutInCode(TSybConnectPropertyForm& Form);
 
 // The unit has nothing to start or end; the package lists it in its order.
 void Initialization();

@@ -2,6 +2,7 @@
 // them; programs that link the components statically call kestrel::Initialize.
 #include <algorithm>
 
+#include "design/SybConnectDesign.h"
 #include "packages/Package.h"
 
 extern "C" {
@@ -9,6 +10,8 @@ extern "C" {
 void Initialize(void) { kestrel::Initialize(); }
 
 void Finalize(void) { kestrel::Finalize(); }
+
+void Register(void) { SybConnect::Register(); }
 
 const KestrelPackageInfo* GetPackageInfoTable(void) { return &kestrel::PackageInfo(); }
 

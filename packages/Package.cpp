@@ -9,13 +9,15 @@
 #include "binding/Cstypes.h"
 #include "binding/Ctpublic.h"
 #include "components/SybConnect.h"
+#include "design/KestrelAboutFrm.h"
+#include "design/SybConnectPropertyFrm.h"
 #include "vcl/System.h"
 
 namespace kestrel {
 
 namespace {
 
-// Units without start or end actions (or not built yet) keep their slot.
+// Units without start or end actions keep their slot.
 void NoAction() {}
 
 struct TUnit {
@@ -32,17 +34,17 @@ const TUnit Units[] = {
     {"Cstypes", Cstypes::Initialization, Cstypes::Finalization},
     {"Cspublic", Cspublic::Initialization, Cspublic::Finalization},
     {"Ctpublic", Ctpublic::Initialization, Ctpublic::Finalization},
-    {"KestrelAboutFrm", NoAction, NoAction},       // not built yet
-    {"SybConnectPropertyFrm", NoAction, NoAction}, // not built yet
+    {"KestrelAboutFrm", KestrelAboutFrm::Initialization, KestrelAboutFrm::Finalization},
+    {"SybConnectPropertyFrm", SybConnectPropertyFrm::Initialization, SybConnectPropertyFrm::Finalization},
     {"SybConnect", SybConnect::Initialization, SybConnect::Finalization},
 #else
     {"Cstypes", Cstypes::Initialization, Cstypes::Finalization},
     {"Cspublic", Cspublic::Initialization, Cspublic::Finalization},
     {"Ctpublic", Ctpublic::Initialization, Ctpublic::Finalization},
     {"Csconfig", Csconfig::Initialization, Csconfig::Finalization},
-    {"KestrelAboutFrm", NoAction, NoAction}, // not built yet
+    {"KestrelAboutFrm", KestrelAboutFrm::Initialization, KestrelAboutFrm::Finalization},
     {"SybDataSet", NoAction, NoAction},
-    {"SybConnectPropertyFrm", NoAction, NoAction}, // not built yet
+    {"SybConnectPropertyFrm", SybConnectPropertyFrm::Initialization, SybConnectPropertyFrm::Finalization},
     {"SybConnect", SybConnect::Initialization, SybConnect::Finalization},
 #endif
 };

@@ -8,7 +8,12 @@
  * A unit whose start fails raises a C++ exception (derived from std::exception)
  * out of Initialize; the units started before it stay started until Finalize.
  * Call the entry points from one thread, not from the components' event
- * handlers. */
+ * handlers.
+ *
+ * Register is what a designer calls once the package has started: it puts
+ * TSybConnect and TSybQuery on the palette page "Kestrel" and registers the
+ * connection's component editor and the About property's editor with the
+ * host class library's design-time interfaces of the package. */
 #ifndef KESTREL_PACKAGES_PACKAGEINFO_H
 #define KESTREL_PACKAGES_PACKAGEINFO_H
 
@@ -39,6 +44,7 @@ typedef struct KestrelUnitEvent {
 
 void Initialize(void);
 void Finalize(void);
+void Register(void);
 const KestrelPackageInfo* GetPackageInfoTable(void);
 /* Copies the unit events of the latest Initialize and the Finalize after it,
  * oldest first, into events (at most capacity of them) and returns how many
@@ -47,6 +53,7 @@ int GetPackageUnitLog(KestrelUnitEvent* events, int capacity);
 
 typedef void (*KestrelInitializeProc)(void);
 typedef void (*KestrelFinalizeProc)(void);
+typedef void (*KestrelRegisterProc)(void);
 typedef const KestrelPackageInfo* (*KestrelGetPackageInfoTableProc)(void);
 typedef int (*KestrelGetPackageUnitLogProc)(KestrelUnitEvent* events, int capacity);
 

@@ -1,6 +1,7 @@
 // The Buttons unit of the host class library: buttons with a glyph.
 #pragma once
 
+#include "vcl/Forms/PictureProperty.h"
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
 
@@ -14,6 +15,10 @@ enum TBitBtnKind { bkCustom, bkOK, bkCancel };
 class TBitBtn : public TButton {
 public:
     explicit TBitBtn(TComponent* AOwner);
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    // Glyph.Data in form files.
+    TPictureProperty& GlyphProperty() { return FGlyphProperty; }
     TBitBtnKind GetKind() const { return FKind; }
     void SetKind(TBitBtnKind Value);
     const TPicture& GetGlyph() const { return FGlyph; }
@@ -22,6 +27,8 @@ public:
 private:
     TBitBtnKind FKind = bkCustom;
     TPicture FGlyph;
+    TPictureProperty FGlyphProperty{TPictureProperty::pfSized, [this]() -> const TPicture& { return FGlyph; },
+                                    [this](const TPicture& P) { SetGlyph(P); }};
 };
 
 // A button that takes no focus. Its Glyph holds NumGlyphs images side by side
@@ -30,6 +37,10 @@ private:
 class TSpeedButton : public TControl {
 public:
     explicit TSpeedButton(TComponent* AOwner);
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    // Glyph.Data in form files.
+    TPictureProperty& GlyphProperty() { return FGlyphProperty; }
     const TPicture& GetGlyph() const { return FGlyph; }
     void SetGlyph(const TPicture& Value);
     int GetNumGlyphs() const { return FNumGlyphs; }
@@ -45,6 +56,8 @@ private:
     int FNumGlyphs = 1;
     int FSpacing = 4;
     bool FFlat = false;
+    TPictureProperty FGlyphProperty{TPictureProperty::pfSized, [this]() -> const TPicture& { return FGlyph; },
+                                    [this](const TPicture& P) { SetGlyph(P); }};
 };
 
 } // namespace vcl

@@ -37,8 +37,23 @@ struct TRect {
     bool operator==(const TRect&) const = default;
 };
 
+class TControl;
 class TWinControl;
 class TCustomForm;
+
+// A control's font as form files store it: Font.Name, Font.Height,
+// Font.Color and Font.Style. Setting one takes the control off its parent's
+// font, as setting Font does.
+class TFontProperties : public TPersistent {
+public:
+    explicit TFontProperties(TControl& AControl) : FControl(AControl) {}
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    TControl& Control() const { return FControl; }
+
+private:
+    TControl& FControl;
+};
 namespace Backend {
 class TWidget;
 }
@@ -47,6 +62,13 @@ class TControl : public TComponent {
 public:
     explicit TControl(TComponent* AOwner);
     ~TControl() override;
+
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    // A form file places a control inside the windowed control it is written
+    // in; anything else there is a fault of the form.
+    void SetParentComponent(TComponent* Parent) override;
+    TFontProperties& FontProperties() { return FFontProperties; }
 
     TWinControl* GetParent() const { return FParent; }
     // Moves the control into AParent's client area (or out of any, with null).
@@ -119,6 +141,7 @@ private:
     TAlign FAlign = alNone;
     bool FVisible = true;
     bool FEnabled = true;
+    TFontProperties FFontProperties{*this};
 };
 
 // A control that holds others and can take the keyboard focus.
@@ -126,6 +149,11 @@ class TWinControl : public TControl {
 public:
     explicit TWinControl(TComponent* AOwner);
     ~TWinControl() override;
+
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    // Written inside it: the controls it holds that Root owns.
+    void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
 
     int ControlCount() const { return static_cast<int>(FControls.size()); }
     TControl* Controls(int Index) const;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vcl/Controls.h"
+#include "vcl/Forms/PictureProperty.h"
 #include "vcl/Graphics.h"
 
 namespace vcl {
@@ -12,6 +13,8 @@ enum TPanelBevel { bvNone, bvLowered, bvRaised };
 class TPanel : public TWinControl {
 public:
     explicit TPanel(TComponent* AOwner);
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     TPanelBevel GetBevelOuter() const { return FBevelOuter; }
     void SetBevelOuter(TPanelBevel Value);
     TAlignment GetAlignment() const { return FAlignment; }
@@ -33,6 +36,8 @@ enum TBevelStyle { bsLowered, bsRaised };
 class TBevel : public TControl {
 public:
     explicit TBevel(TComponent* AOwner);
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     TBevelShape GetShape() const { return FShape; }
     void SetShape(TBevelShape Value);
     TBevelStyle GetStyle() const { return FStyle; }
@@ -48,6 +53,10 @@ private:
 class TImage : public TControl {
 public:
     explicit TImage(TComponent* AOwner);
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    // Picture.Data in form files.
+    TPictureProperty& PictureProperty() { return FPictureProperty; }
     const TPicture& GetPicture() const { return FPicture; }
     void SetPicture(const TPicture& Value);
     bool GetCenter() const { return FCenter; }
@@ -59,6 +68,8 @@ private:
     TPicture FPicture;
     bool FCenter = false;
     bool FStretch = false;
+    TPictureProperty FPictureProperty{TPictureProperty::pfNamed, [this]() -> const TPicture& { return FPicture; },
+                                      [this](const TPicture& P) { SetPicture(P); }};
 };
 
 } // namespace vcl

@@ -13,6 +13,8 @@ namespace vcl {
 class TLabel : public TControl {
 public:
     explicit TLabel(TComponent* AOwner);
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     bool GetAutoSize() const { return FAutoSize; }
     void SetAutoSize(bool Value);
     TAlignment GetAlignment() const { return FAlignment; }
@@ -21,6 +23,7 @@ public:
     void SetWordWrap(bool Value);
 
 protected:
+    void Loaded() override;
     void CaptionChanged() override { AdjustSize(); }
     void FontChanged() override { AdjustSize(); }
     void UpdateWidget() override;
@@ -36,6 +39,8 @@ private:
 class TEdit : public TWinControl {
 public:
     explicit TEdit(TComponent* AOwner);
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     std::string GetText() const;
     void SetText(const std::string& Value);
     char GetPasswordChar() const { return FPasswordChar; }
@@ -58,6 +63,8 @@ private:
 class TButton : public TWinControl {
 public:
     explicit TButton(TComponent* AOwner);
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     TModalResult GetModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult Value) { FModalResult = Value; }
     bool GetDefault() const { return FDefault; }

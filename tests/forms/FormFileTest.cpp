@@ -1,185 +1,192 @@
-// Each dialog's layout is a text form file (design/*.dfm) that the forms will
-// be read from; until then a function sets the same values in code. This test
-// keeps the two in step: a small line reader takes every object and property
-// from the form file, and each property is compared with the created form,
-// written back in the form file's own notation.
+// The dialogs are built from the form files the library carries: every
+// setting of the files reaches the controls (pictures decoded to the artwork
+// they were made from, handlers bound by name, published fields bound to the
+// controls), and a faulty form text read the same way raises naming the fault
+// and leaves no control behind.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "design/KestrelAboutFrm.h"
 #include "design/SybConnectPropertyFrm.h"
 #include "tests/forms/GuiFixture.h"
-#include "vcl/DesignIntf.h"
+#include "tests/forms/KestrelArt.h"
+#include "vcl/Buttons.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 
 namespace FormsTests {
 namespace {
 
 using namespace vcl;
 
-struct TDfmObject {
-    std::string Name, ClassName, Parent;
-    std::vector<std::pair<std::string, std::string>> Properties;
-};
-
-// Objects in file order; values as written ('...' strings, {...} hex joined).
-std::vector<TDfmObject> ReadDfm(const std::string& Path) {
-    std::ifstream in(Path);
-    EXPECT_TRUE(in) << Path;
-    std::vector<TDfmObject> objects;
-    std::vector<size_t> open;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::string t = line.substr(line.find_first_not_of(' '));
-        if (t.rfind("object ", 0) == 0) {
-            TDfmObject o;
-            o.Name = t.substr(7, t.find(':') - 7);
-            o.ClassName = t.substr(t.find(':') + 2);
-            if (!open.empty()) o.Parent = objects[open.back()].Name;
-            objects.push_back(o);
-            open.push_back(objects.size() - 1);
-        } else if (t == "end") {
-            open.pop_back();
-        } else {
-            size_t eq = t.find(" = ");
-            std::string key = t.substr(0, eq), value = t.substr(eq + 3);
-            if (value == "{") {
-                value.clear();
-                while (std::getline(in, line)) {
-                    std::string part = line.substr(line.find_first_not_of(' '));
-                    bool last = part.back() == '}';
-                    value += last ? part.substr(0, part.size() - 1) : part;
-                    if (last) break;
-                }
-                value = "{" + value + "}";
-            }
-            objects[open.back()].Properties.emplace_back(key, value);
-        }
-    }
-    return objects;
-}
-
-std::string Bool(bool B) { return B ? "True" : "False"; }
-std::string Str(const std::string& S) { return "'" + S + "'"; }
-
-std::string ColorName(TColor C) {
-    static const std::map<TColor, std::string> names{{clBlack, "clBlack"}, {clNavy, "clNavy"},
-                                                     {clBtnFace, "clBtnFace"}, {clWhite, "clWhite"},
-                                                     {clWindowText, "clWindowText"}};
-    auto it = names.find(C);
-    return it == names.end() ? std::to_string(C) : it->second;
-}
-
-std::string Hex(const std::vector<uint8_t>& Bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out = "{";
-    for (uint8_t b : Bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out + "}";
-}
-
-// A picture property's data: a TPicture's names its class first, a glyph's
-// gives its size first.
-std::string PictureData(const TPicture& P) {
-    std::vector<uint8_t> bmp = SaveBitmap(P), out{7, 'T', 'B', 'i', 't', 'm', 'a', 'p'};
-    out.insert(out.end(), bmp.begin(), bmp.end());
-    return Hex(out);
-}
-std::string GlyphData(const TPicture& P) {
-    std::vector<uint8_t> bmp = SaveBitmap(P), out;
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(bmp.size() >> (8 * i)));
-    out.insert(out.end(), bmp.begin(), bmp.end());
-    return Hex(out);
-}
-
-// The created component's value of Key in form-file notation; "?" for a
-// property this reader does not know (which fails the comparison).
-std::string Actual(const TComponent& C, const std::string& Key) {
-    auto* control = dynamic_cast<const TControl*>(&C);
-    auto* form = dynamic_cast<const TCustomForm*>(&C);
-    if (!control) return "?";
-    if (Key == "Left") return std::to_string(control->GetLeft());
-    if (Key == "Top") return std::to_string(control->GetTop());
-    if (Key == "Width") return std::to_string(control->GetWidth());
-    if (Key == "Height") return std::to_string(control->GetHeight());
-    if (Key == "Caption") return Str(control->GetCaption());
-    if (Key == "Color") return ColorName(control->GetColor());
-    if (Key == "Font.Color") return ColorName(control->GetFont().Color);
-    if (Key == "Font.Height") return std::to_string(control->GetFont().Height);
-    if (Key == "Font.Name") return Str(control->GetFont().Name);
-    if (Key == "Font.Style") return control->GetFont().Style == fsBold ? "[fsBold]" : control->GetFont().Style ? "?" : "[]";
-    if (Key == "ParentFont") return Bool(control->GetParentFont());
-    if (Key == "Align") return control->GetAlign() == alBottom ? "alBottom" : control->GetAlign() == alNone ? "alNone" : "?";
-    if (form) {
-        if (Key == "ClientWidth") return std::to_string(form->ClientWidth());
-        if (Key == "ClientHeight") return std::to_string(form->ClientHeight());
-        if (Key == "BorderStyle") return form->GetBorderStyle() == bsDialog ? "bsDialog" : form->GetBorderStyle() == bsSizeable ? "bsSizeable" : "?";
-        if (Key == "BorderIcons") return form->GetBorderIcons() == biSystemMenu ? "[biSystemMenu]" : "?";
-        if (Key == "Position") return form->GetPosition() == poScreenCenter ? "poScreenCenter" : form->GetPosition() == poDesigned ? "poDesigned" : "?";
-        if (Key == "OnCreate") return form->OnCreate ? "FormCreate" : "";
-    }
-    if (auto* w = dynamic_cast<const TWinControl*>(&C); w && Key == "TabOrder") return std::to_string(w->GetTabOrder());
-    if (auto* l = dynamic_cast<const TLabel*>(&C)) {
-        if (Key == "Alignment") return l->GetAlignment() == taCenter ? "taCenter" : "?";
-        if (Key == "AutoSize") return Bool(l->GetAutoSize());
-        if (Key == "WordWrap") return Bool(l->GetWordWrap());
-    }
-    if (auto* e = dynamic_cast<const TEdit*>(&C); e && Key == "PasswordChar") return std::string("'") + e->GetPasswordChar() + "'";
-    if (auto* p = dynamic_cast<const TPanel*>(&C); p && Key == "BevelOuter") return p->GetBevelOuter() == bvNone ? "bvNone" : "?";
-    if (auto* b = dynamic_cast<const TBitBtn*>(&C); b && Key == "Kind") return b->GetKind() == bkOK ? "bkOK" : b->GetKind() == bkCancel ? "bkCancel" : "?";
-    if (auto* b = dynamic_cast<const TButton*>(&C); b && Key == "ModalResult") return std::to_string(b->GetModalResult());
-    if (auto* b = dynamic_cast<const TBevel*>(&C); b && Key == "Shape") return b->GetShape() == bsFrame ? "bsFrame" : "?";
-    if (auto* i = dynamic_cast<const TImage*>(&C)) {
-        if (Key == "Center") return Bool(i->GetCenter());
-        if (Key == "Picture.Data") return PictureData(i->GetPicture());
-    }
-    if (auto* s = dynamic_cast<const TSpeedButton*>(&C)) {
-        if (Key == "Flat") return Bool(s->GetFlat());
-        if (Key == "NumGlyphs") return std::to_string(s->GetNumGlyphs());
-        if (Key == "Spacing") return std::to_string(s->GetSpacing());
-        if (Key == "Glyph.Data") return GlyphData(s->GetGlyph());
-        if (Key == "OnClick") return s->OnClick ? C.GetName() + "Click" : "";
-    }
-    return "?";
-}
-
-void CompareWithFormFile(const TCustomForm& Form, const std::string& Path) {
-    std::vector<TDfmObject> objects = ReadDfm(Path);
-    ASSERT_FALSE(objects.empty()) << Path;
-    // Every control the code creates is in the file, and nothing more.
-    EXPECT_EQ(Form.ComponentCount() + 1, static_cast<int>(objects.size())) << Path;
-    for (const TDfmObject& o : objects) {
-        const TComponent* c = o.Parent.empty() ? &Form : Form.FindComponent(o.Name);
-        ASSERT_NE(c, nullptr) << Path << ": " << o.Name << " is not created";
-        EXPECT_EQ(c->GetName(), o.Name);
-        EXPECT_EQ(ClassNameOf(*c), o.ClassName) << o.Name;
-        if (!o.Parent.empty()) {
-            auto* parent = dynamic_cast<const TControl*>(c)->GetParent();
-            ASSERT_NE(parent, nullptr) << o.Name;
-            EXPECT_EQ(parent->GetName(), o.Parent) << o.Name;
-        }
-        for (const auto& [key, value] : o.Properties)
-            EXPECT_EQ(Actual(*c, key), value) << Path << ": " << o.Name << "." << key;
-    }
+bool SamePixels(const TPicture& A, const TPicture& B) {
+    return A.Width() == B.Width() && A.Height() == B.Height() && A.Rgb() == B.Rgb();
 }
 
 class FormFileTest : public GuiTest {};
 
-TEST_F(FormFileTest, PasswordDialogMatchesItsFormFile) {
+TEST_F(FormFileTest, PasswordDialogTakesEverySettingOfItsFormFile) {
     SybConnectPropertyFrm::TSybConnectPropertyForm form(nullptr);
-    CompareWithFormFile(form, std::string(KESTREL_SOURCE_DIR) + "/design/SybConnectPropertyFrm.dfm");
+    EXPECT_EQ(form.GetName(), "SybConnectPropertyForm");
+    EXPECT_EQ(form.GetCaption(), "TBTSybConnect Options");
+    EXPECT_EQ(form.GetColor(), clBtnFace);
+    EXPECT_EQ(form.GetFont(), (TFont{"MS Sans Serif", -11, clWindowText, 0}));
+    EXPECT_EQ(form.ComponentCount(), 5);
+    ASSERT_TRUE(form.ePassword && form.Label1 && form.Panel1 && form.BitBtn1 && form.BitBtn2);
+    EXPECT_EQ(form.ePassword->GetName(), "ePassword");
+    EXPECT_EQ(form.ePassword->GetPasswordChar(), '*');
+    EXPECT_EQ(form.ePassword->GetTabOrder(), 0);
+    EXPECT_EQ(form.Label1->GetCaption(), "Password");
+    EXPECT_EQ(form.Label1->GetFont(), form.GetFont());  // ParentFont
+    EXPECT_EQ(form.Panel1->GetAlign(), alBottom);
+    EXPECT_EQ(form.Panel1->GetBevelOuter(), bvNone);
+    EXPECT_EQ(form.Panel1->GetTabOrder(), 1);
+    for (auto* b : {form.BitBtn1, form.BitBtn2}) EXPECT_EQ(b->GetParent(), form.Panel1) << b->GetName();
+    EXPECT_EQ(form.BitBtn2->GetKind(), bkOK);
+    EXPECT_EQ(form.BitBtn2->GetCaption(), "OK");
+    EXPECT_EQ(form.BitBtn2->GetModalResult(), mrOk);
+    EXPECT_TRUE(form.BitBtn2->GetDefault());
+    EXPECT_EQ(form.BitBtn1->GetKind(), bkCancel);
+    EXPECT_EQ(form.BitBtn1->GetModalResult(), mrCancel);
+    EXPECT_TRUE(form.BitBtn1->GetCancel());
+    // A bound field turns null when its control goes.
+    delete form.Label1;
+    EXPECT_EQ(form.Label1, nullptr);
 }
 
-TEST_F(FormFileTest, AboutDialogMatchesItsFormFile) {
+TEST_F(FormFileTest, AboutDialogTakesEverySettingOfItsFormFile) {
     KestrelAboutFrm::TAboutComp form(nullptr);
-    CompareWithFormFile(form, std::string(KESTREL_SOURCE_DIR) + "/design/KestrelAboutFrm.dfm");
+    EXPECT_EQ(form.GetName(), "AboutComp");
+    EXPECT_EQ(form.GetBorderStyle(), bsDialog);
+    EXPECT_EQ(form.GetBorderIcons(), biSystemMenu);
+    EXPECT_EQ(form.GetPosition(), poScreenCenter);
+    EXPECT_EQ(form.ClientWidth(), 341);
+    EXPECT_EQ(form.ClientHeight(), 251);
+    EXPECT_TRUE(form.OnCreate);
+    EXPECT_EQ(form.EventHandlerName("OnCreate"), "FormCreate");
+    EXPECT_EQ(form.ComponentCount(), 8);
+    EXPECT_EQ(form.Bevel1->GetShape(), bsFrame);
+    EXPECT_TRUE(form.Image1->GetCenter());
+    EXPECT_TRUE(SamePixels(form.Image1->GetPicture(), KestrelAboutFrm::KestrelLogo()));
+    EXPECT_FALSE(form.Label5->GetAutoSize());
+    EXPECT_EQ(form.Label5->GetAlignment(), taCenter);
+    EXPECT_TRUE(form.Label5->GetWordWrap());
+    EXPECT_EQ(form.Label5->GetFont(), (TFont{"Arial", -15, clNavy, fsBold}));
+    EXPECT_EQ(form.Label1->GetFont(), (TFont{"Arial", -19, clBlack, fsBold}));
+    EXPECT_EQ(form.VersionLabel->GetFont(), form.GetFont());
+    struct TLink {
+        TSpeedButton* Button;
+        TPicture Glyph;
+        const char* Handler;
+    } links[] = {{form.SpeedButton1, KestrelAboutFrm::MailGlyph(), "SpeedButton1Click"},
+                 {form.SpeedButton2, KestrelAboutFrm::WebGlyph(), "SpeedButton2Click"}};
+    for (const TLink& l : links) {
+        EXPECT_TRUE(l.Button->GetFlat());
+        EXPECT_EQ(l.Button->GetNumGlyphs(), 2);
+        EXPECT_EQ(l.Button->GetSpacing(), 50);
+        EXPECT_TRUE(SamePixels(l.Button->GetGlyph(), l.Glyph)) << l.Handler;
+        EXPECT_TRUE(l.Button->OnClick);
+        EXPECT_EQ(l.Button->EventHandlerName("OnClick"), l.Handler);
+    }
+    EXPECT_EQ(form.Button1->GetCaption(), "OK");
+    EXPECT_EQ(form.Button1->GetModalResult(), mrOk);
+    EXPECT_EQ(form.Button1->GetTabOrder(), 0);
+}
+
+// A form read from a text the way the dialogs read theirs.
+class TTextForm : public TForm {
+public:
+    TTextForm(const std::string& Text, bool Bind) : TForm(nullptr) {
+        RegisterHandler<TNotifyEvent>("Clicked", [](TObject*) {});
+        ReadFormText(Text);
+        if (Bind) BindField(Edit, "Edit1");
+    }
+    TEdit* Edit = nullptr;
+    using TForm::ReadFormText;
+};
+
+const char* const GoodForm = R"(object F: TTextForm
+  Caption = 'x'
+  object Edit1: TEdit
+    Left = 1
+  end
+end
+)";
+
+TEST_F(FormFileTest, AFaultyFormRaisesNamingTheFaultAndLeavesNothing) {
+    struct TCase {
+        const char* Text;
+        const char* Expected;  // a part of the message
+    } cases[] = {
+        {"object F: TTextForm\n  object Edit1: TNoSuchEdit\n  end\nend\n", "line 2: Class TNoSuchEdit not found"},
+        {"object F: TTextForm\n  object Edit1: TEdit\n    Colour = clRed\n  end\nend\n", "Property Colour does not exist"},
+        {"object F: TTextForm\n  object Edit1: TEdit\n    Align = alMiddle\n  end\nend\n", "alMiddle is not a valid value"},
+        {"object F: TTextForm\n  object Edit1: TEdit\n    Color = clPlaid\n  end\nend\n", "clPlaid is not a colour"},
+        {"object F: TTextForm\n  object Edit1: TEdit\n    PasswordChar = '**'\n  end\nend\n", "'**' is not a single character"},
+        {"object F: TTextForm\n  object Edit1: TEdit\n    OnChange = Nowhere\n  end\nend\n", "Handler Nowhere"},
+        {"object F: TTextForm\n  object Edit1: TEdit\n  end\n  object L: TLabel\n    object M: TLabel\n    end\n  end\nend\n",
+         "Control M cannot be placed inside L"},
+        {"object F: TTextForm\n  object Edit1: TEdit\n  end\n  object I: TImage\n    Picture.Data = {0454657874}\n  end\nend\n",
+         "Picture data of class \"Text\""},
+        {"object F: TTextForm\n  object Edit1: TEdit\n  end\n  object B: TSpeedButton\n    Glyph.Data = {FF000000}\n  end\nend\n",
+         "Glyph data gives 255 bytes"},
+        {"object F: TTextForm\n  object Edit1: TEdit\n  end\n  object B: TSpeedButton\n    NumGlyphs = 9\n  end\nend\n",
+         "9 is out of range"},
+    };
+    TTextForm form(GoodForm, true);
+    ASSERT_NE(form.Edit, nullptr);
+    EXPECT_EQ(form.Edit->GetLeft(), 1);
+    for (const TCase& c : cases) {
+        TTextForm bare("object F: TTextForm\nend\n", false);
+        try {
+            bare.ReadFormText(c.Text);
+            ADD_FAILURE() << "no error for " << c.Text;
+        } catch (const EFormError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Expected), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(bare.ComponentCount(), 0) << c.Text;
+        EXPECT_EQ(bare.ControlCount(), 0) << c.Text;
+        // The same text through a constructor: it fails whole.
+        EXPECT_THROW(TTextForm(c.Text, true), EFormError) << c.Text;
+    }
+    // A form file without the control a published field names, or with
+    // another class under its name.
+    struct TFieldCase {
+        const char* Text;
+        const char* Expected;
+    } fields[] = {
+        {"object F: TTextForm\nend\n", "has no TEdit named Edit1"},
+        {"object F: TTextForm\n  object Edit1: TLabel\n  end\nend\n", "makes Edit1 a TLabel, not a TEdit"},
+    };
+    for (const TFieldCase& c : fields) {
+        try {
+            TTextForm f(c.Text, true);
+            ADD_FAILURE() << "no error for " << c.Text;
+        } catch (const EReadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Expected), std::string::npos) << e.what();
+        }
+    }
+}
+
+// What a dialog's form holds is written back as a form file and reads into
+// a plain form the same.
+TEST_F(FormFileTest, ADialogWrittenAndReadBackKeepsItsSettings) {
+    KestrelAboutFrm::TAboutComp about(nullptr);
+    const std::string text = WriteComponentText(&about);
+    // The copy is a plain form with the same handlers.
+    TForm copy(nullptr);
+    for (const char* h : {"SpeedButton1Click", "SpeedButton2Click", "FormCreate"})
+        copy.RegisterHandler<TNotifyEvent>(h, [](TObject*) {});
+    ReadComponentText(text, &copy);
+    EXPECT_EQ(WriteComponentText(&copy), text);
+    auto* image = dynamic_cast<TImage*>(copy.FindComponent("Image1"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(SamePixels(image->GetPicture(), about.Image1->GetPicture()));
+    EXPECT_EQ(copy.ClientWidth(), 341);
+    EXPECT_EQ(dynamic_cast<TLabel*>(copy.FindComponent("Label5"))->GetFont(), about.Label5->GetFont());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "binding/Ctpublic.h"
 #include "components/SybConnect.h"
 #include "packages/Package.h"
+#include "vcl/Buttons.h"
 #include "vcl/Platform.h"
 #include "vcl/SysUtils.h"
 
@@ -77,7 +78,11 @@ TEST(PackageEntryPoints, AFailedStartEndsWhatStartedAndTheNextStartRunsEveryUnit
     EXPECT_EQ(Log().back(), "+SybConnect");
     EXPECT_NE(SybConnect::CTLibConnections, nullptr);
     EXPECT_NE(Ctpublic::ct_connect, nullptr);
+    // The About dialog's unit makes the form and control classes known to
+    // form files while the package runs.
+    EXPECT_EQ(vcl::GetClass("TBitBtn"), &vcl::TBitBtn::StaticClassInfo());
     kestrel::Finalize();
+    EXPECT_EQ(vcl::GetClass("TBitBtn"), nullptr);
     EXPECT_EQ(loader.Frees, (std::vector<HMODULE>{0x1000, 0x2000, 0x1000}));
     EXPECT_EQ(Ctpublic::ct_connect, nullptr);
 }

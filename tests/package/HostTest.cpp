@@ -55,7 +55,9 @@ struct TLoadedPackage {
     KestrelFinalizeProc Finalize = nullptr;
     KestrelGetPackageInfoTableProc GetPackageInfoTable = nullptr;
     KestrelGetPackageUnitLogProc GetPackageUnitLog = nullptr;
+    KestrelRegisterProc Register = nullptr;
     int (*ProbeSelect)(const char*, char*, int) = nullptr;
+    int (*ProbeRegistrations)(char*, int) = nullptr;
 
     TLoadedPackage() {
         Package = dlopen(KESTREL_PACKAGE_PATH, RTLD_NOW | RTLD_LOCAL);
@@ -64,9 +66,11 @@ struct TLoadedPackage {
         Finalize = Symbol<KestrelFinalizeProc>(Package, "Finalize");
         GetPackageInfoTable = Symbol<KestrelGetPackageInfoTableProc>(Package, "GetPackageInfoTable");
         GetPackageUnitLog = Symbol<KestrelGetPackageUnitLogProc>(Package, "GetPackageUnitLog");
+        Register = Symbol<KestrelRegisterProc>(Package, "Register");
         Probe = dlopen(KESTREL_PROBE_PATH, RTLD_NOW | RTLD_LOCAL);
         if (!Probe) throw std::runtime_error(dlerror());
         ProbeSelect = Symbol<int (*)(const char*, char*, int)>(Probe, "ProbeSelect");
+        ProbeRegistrations = Symbol<int (*)(char*, int)>(Probe, "ProbeRegistrations");
     }
     ~TLoadedPackage() {
         dlclose(Probe);
@@ -96,6 +100,11 @@ struct TLoadedPackage {
     std::string Select(const std::string& server) const {
         char out[512] = {};
         const int rc = ProbeSelect(server.c_str(), out, sizeof out);
+        return std::string(rc == 0 ? "ok: " : "error: ") + out;
+    }
+    std::string Registrations() const {
+        char out[512] = {};
+        const int rc = ProbeRegistrations(out, sizeof out);
         return std::string(rc == 0 ? "ok: " : "error: ") + out;
     }
 };
@@ -144,6 +153,20 @@ TEST_F(PackageHost, StartsTheUnitsInTheBuildsOrderAndEndsThemInReverse) {
     EXPECT_EQ(lib.GetPackageUnitLog(first, 2), 2 * static_cast<int>(StartOrder.size()));
     EXPECT_EQ(first[1].Unit, 1);
     EXPECT_EQ(first[1].Event, KESTREL_UNIT_STARTED);
+}
+
+// A designer that loads the package calls Register once it has started: both
+// components on the page "Kestrel" in that order, the connection's editor and
+// the About property's editor for either component.
+TEST_F(PackageHost, RegisterPutsTheComponentsOnThePaletteWithTheirEditors) {
+    TLoadedPackage lib;
+    lib.Initialize();
+    EXPECT_EQ(lib.Registrations(), "ok: |editor - about -;editor - about -;");
+    lib.Register();
+    EXPECT_EQ(lib.Registrations(), "ok: Kestrel/TSybConnect;Kestrel/TSybQuery;|"
+                                   "editor TSybConnectEditor about TAboutProperty About...;"
+                                   "editor - about TAboutProperty About...;");
+    lib.Finalize();
 }
 
 // The adapter is found beside the package through the package's own run path:

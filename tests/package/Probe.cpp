@@ -7,6 +7,7 @@
 
 #include "components/SybConnect.h"
 #include "vcl/DB.h"
+#include "vcl/DesignIntf.h"
 
 namespace {
 
@@ -37,6 +38,34 @@ extern "C" __attribute__((visibility("default"))) int ProbeSelect(const char* se
         for (query.First(); !query.Eof(); query.Next())
             rows += query.FieldByName("id")->AsString() + " " + query.FieldByName("name")->AsString() + ";";
         Put(rows, out, size);
+        return 0;
+    } catch (const std::exception& e) {
+        Put(e.what(), out, size);
+        return 1;
+    }
+}
+
+// What the package's design-time registrations hold, read through the host
+// class library's interfaces the package carries: the palette as
+// "Page/Class;" in order, "|", then the component editors of a connection and a
+// query and the editor of each one's About property (class names, "-" for
+// none).
+extern "C" __attribute__((visibility("default"))) int ProbeRegistrations(char* out, int size) {
+    try {
+        std::string text;
+        for (const vcl::TPaletteEntry& e : vcl::RegisteredComponents())
+            text += e.Page + "/" + e.ComponentClass.ClassName + ";";
+        text += "|";
+        SybConnect::TSybConnect conn(nullptr);
+        SybConnect::TSybQuery query(nullptr);
+        for (vcl::TComponent* c : {static_cast<vcl::TComponent*>(&conn), static_cast<vcl::TComponent*>(&query)}) {
+            auto editor = vcl::GetComponentEditor(c, nullptr);
+            text += "editor " + (editor ? vcl::ClassNameOf(*editor) : std::string("-"));
+            auto about = vcl::GetPropertyEditor(typeid(SybConnect::TKestrelAbout*), {c}, "About", nullptr);
+            text += " about " + (about ? vcl::ClassNameOf(*about) + " " + about->GetValue() : std::string("-"));
+            text += ";";
+        }
+        Put(text, out, size);
         return 0;
     } catch (const std::exception& e) {
         Put(e.what(), out, size);

@@ -79,6 +79,9 @@ public:
     // The handler an event property named in a form file refers to, or null.
     // A root that loads form files with events supplies its handlers here.
     virtual const std::any* FindHandler(const std::string& /*Name*/) const { return nullptr; }
+    // A form file read places a component written inside another in it;
+    // controls take it as their parent, other components ignore it.
+    virtual void SetParentComponent(TComponent* /*Parent*/) {}
     // The name of the handler an event property was bound to by name (by a
     // form file or BindEvent); "" when none. Only events bound by name are
     // stored: a handler assigned in code has no name.

@@ -64,9 +64,8 @@ void BindEvent(TComponent& Component, const std::string& Property, const std::st
         Component.SetEventHandlerName(prop->Name, "");
         return;
     }
-    TComponent* root = &Component;
-    while (root->Owner()) root = root->Owner();
-    const std::any* handler = root->FindHandler(Handler);
+    const std::any* handler = nullptr;
+    for (TComponent* root = &Component; root && !handler; root = root->Owner()) handler = root->FindHandler(Handler);
     if (!handler) throw Exception(Format("Handler %s not found", {Handler}));
     if (!prop->Assign(Component, handler))
         throw Exception(Format("Handler %s does not fit event %s", {Handler, prop->Name}));

@@ -9,7 +9,9 @@
 // ("SQL.Strings"); anything else is offered to the instance's
 // DefineProperties. References to other components are resolved after the
 // whole form is read, then Loaded runs once on every component read, the root
-// first. While a component's own properties are read it is csReading, and
+// first. A component written inside another is given it as its parent
+// (SetParentComponent) before its properties are read. While a component's
+// own properties are read it is csReading, and
 // csLoading until its Loaded.
 //
 // What can go wrong: any fault of the form (unknown class or property, a value
@@ -140,7 +142,7 @@ private:
     struct TFixup;
     void ReadSignature();
     void ReadHeader(uint8_t& flags, std::string& className, std::string& name);
-    TComponent* ReadComponent(int depth);
+    TComponent* ReadComponent(TComponent* Parent, int depth);
     void ReadComponentData(TComponent* Instance, int depth);
     void ReadProperty(TPersistent& Instance, const std::string& where);
     void ReadPropValue(TPersistent& Instance, const TPropInfo& Prop, const std::string& where);
@@ -209,9 +211,9 @@ private:
     TComponent* FAncestorRoot = nullptr;
 };
 
-// Binds an event property of Component to the handler of that name its root
-// (the topmost owner) supplies through FindHandler, and remembers the name so
-// that the event is stored. Raises Exception naming the handler or the
+// Binds an event property of Component to the handler of that name the
+// nearest of it and its owners supplies through FindHandler, and remembers
+// the name so that the event is stored. Raises Exception naming the handler or the
 // property when either is unknown or the handler does not fit the event.
 void BindEvent(TComponent& Component, const std::string& Property, const std::string& Handler);
 

@@ -275,7 +275,7 @@ auto Guard(TReader& reader, const std::string& where, F fn) {
 }
 } // namespace
 
-TComponent* TReader::ReadComponent(int depth) {
+TComponent* TReader::ReadComponent(TComponent* Parent, int depth) {
     if (depth > kMaxDepth) Error("Components are nested too deeply");
     uint8_t flags;
     std::string className, name;
@@ -299,6 +299,13 @@ TComponent* TReader::ReadComponent(int depth) {
             return 0;
         });
     }
+    // A control is placed in the one it is written inside before its own
+    // properties are read (it takes the parent's font, its bounds are the
+    // parent's coordinates).
+    Guard(*this, Where(*c), [&] {
+        c->SetParentComponent(Parent);
+        return 0;
+    });
     c->SetComponentStateFlag(csLoading, true);
     ReadComponentData(c, depth);
     FLoaded.push_back(c);
@@ -315,7 +322,7 @@ void TReader::ReadComponentData(TComponent* Instance, int depth) {
         throw;
     }
     Instance->SetComponentStateFlag(csReading, false);
-    while (!EndOfList()) ReadComponent(depth + 1);
+    while (!EndOfList()) ReadComponent(Instance, depth + 1);
     ReadListEnd();
 }
 
@@ -448,9 +455,10 @@ void TReader::ReadPropValue(TPersistent& obj, const TPropInfo& p, const std::str
         }
         if (t != vaIdent) Error(Format("%s expects a handler name, found %s", {where, TypeName(t)}));
         const std::string name = ReadShortString();
-        TComponent* root = FRoot;
-        while (root->Owner()) root = root->Owner();
-        const std::any* handler = root->FindHandler(name);
+        // The root read supplies its handlers (a form owned by the
+        // application); else the first of its owners that does.
+        const std::any* handler = nullptr;
+        for (TComponent* root = FRoot; root && !handler; root = root->Owner()) handler = root->FindHandler(name);
         if (!handler) Error(Format("Handler %s for %s not found", {name, where}));
         if (!p.Assign(obj, handler)) Error(Format("Handler %s does not fit %s", {name, where}));
         if (component) component->SetEventHandlerName(p.Name, name);

@@ -11,8 +11,13 @@
 // the display that could not be opened) before anything is left behind.
 #pragma once
 
+#include <any>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "vcl/Controls.h"
 
@@ -30,6 +35,21 @@ class TCustomForm : public TWinControl {
 public:
     explicit TCustomForm(TComponent* AOwner);
     ~TCustomForm() override;
+
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    // Registers (or replaces) a handler the form's form file may name in an
+    // event property (`OnClick = SpeedButton1Click`). Names compare without
+    // regard to ASCII case; the type must be exactly the event's.
+    template <class E>
+    void RegisterHandler(const std::string& Name, E Handler) {
+        FHandlers[UpperCase(Name)] = std::any(std::move(Handler));
+    }
+    const std::any* FindHandler(const std::string& Name) const override;
+    // Written inside it: the controls placed on it and the non-visual
+    // components Root owns.
+    void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
 
     TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle Value);
@@ -75,9 +95,32 @@ protected:
     void DoCreate();
     void ClientOrigin(int& X, int& Y) const override;
     void UpdateWidget() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    // Builds the form from the text of its form file (the layout a
+    // descendant carries in the library), as the host does with a form's
+    // resource: the form's own properties, its controls, their handlers by
+    // name (register them first). A faulty text raises EFormError naming the
+    // line and leaves no control of it behind.
+    void ReadFormText(const std::string& Text);
+    // Points a published field at the component of that name the form file
+    // created; it turns null when that component is freed. Raises EReadError
+    // naming the field when the form has no such component or it is of
+    // another class.
+    template <class T>
+    void BindField(T*& Field, const std::string& Name) {
+        TComponent* found = FindComponent(Name);
+        Field = dynamic_cast<T*>(found);
+        if (!Field) FieldNotFound(Name, T::StaticClassInfo().Name, found);
+        FFields.emplace_back(Field, [&Field] { Field = nullptr; });
+    }
 
 private:
     void PlaceOnScreen();
+    [[noreturn]] void FieldNotFound(const std::string& Name, const std::string& ClassName, TComponent* Found) const;
+
+    std::map<std::string, std::any> FHandlers;
+    std::vector<std::pair<TComponent*, std::function<void()>>> FFields;
 
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons = biSystemMenu | biMinimize | biMaximize;
@@ -89,6 +132,14 @@ private:
 class TForm : public TCustomForm {
 public:
     using TCustomForm::TCustomForm;
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 };
+
+// Makes the form and control classes known to form files (TForm, TLabel,
+// TEdit, TButton, TBitBtn, TSpeedButton, TPanel, TBevel, TImage). Registering
+// again changes nothing.
+void RegisterFormClasses();
+void UnRegisterFormClasses();
 
 } // namespace vcl

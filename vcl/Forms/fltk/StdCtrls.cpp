@@ -62,8 +62,15 @@ void TLabel::SetWordWrap(bool Value) {
     UpdateWidget();
 }
 
+void TLabel::Loaded() {
+    TControl::Loaded();
+    AdjustSize();
+}
+
 void TLabel::AdjustSize() {
-    if (!FAutoSize || FWordWrap) return;
+    // While read from a form file the size waits for every setting: a stored
+    // Width comes before AutoSize = False.
+    if (!FAutoSize || FWordWrap || HasState(csLoading)) return;
     fl_font(Backend::FontFace(GetFont()), Backend::FontSize(GetFont()));
     int w = 0, h = 0;
     fl_measure(GetCaption().c_str(), w, h, 0);

@@ -1,4 +1,4 @@
-#include "design/KestrelArt.h"
+#include "tests/forms/KestrelArt.h"
 
 #include <algorithm>
 #include <cmath>
