@@ -25,25 +25,6 @@ constexpr int kCaseSeconds = 45;
 
 } // namespace
 
-TWatchdog::TWatchdog(int Seconds) {
-    FThread = std::thread([this, Seconds] {
-        std::unique_lock<std::mutex> lock(FMutex);
-        if (FWake.wait_for(lock, std::chrono::seconds(Seconds), [this] { return FDone; })) return;
-        std::fprintf(stderr, "watchdog: the case did not end within %d s; a window or the X server hangs\n", Seconds);
-        std::fflush(stderr);
-        std::_Exit(3);
-    });
-}
-
-TWatchdog::~TWatchdog() {
-    {
-        std::lock_guard<std::mutex> lock(FMutex);
-        FDone = true;
-    }
-    FWake.notify_all();
-    FThread.join();
-}
-
 TXvfb::TXvfb() {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
@@ -98,7 +79,7 @@ TXvfb::~TXvfb() {
 }
 
 void GuiTest::SetUp() {
-    Watchdog = std::make_unique<TWatchdog>(kCaseSeconds);
+    Watchdog = std::make_unique<TWatchdog>(kCaseSeconds, "a window or the X server hangs");
     // One server for the process: the toolkit keeps its connection to the
     // display until the process ends (CTest runs each case in its own).
     static TXvfb server;

@@ -8,27 +8,14 @@
 
 #include <sys/types.h>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
+
+#include "tests/support/Watchdog.h"
 
 namespace FormsTests {
 
-class TWatchdog {
-public:
-    explicit TWatchdog(int Seconds);
-    ~TWatchdog();
-    TWatchdog(const TWatchdog&) = delete;
-    TWatchdog& operator=(const TWatchdog&) = delete;
-
-private:
-    std::mutex FMutex;
-    std::condition_variable FWake;
-    bool FDone = false;
-    std::thread FThread;
-};
+using TestSupport::TWatchdog;
 
 // Xvfb started with -displayfd (it takes the first free display number and
 // says which), 1024x768 at 24 bits; stopped and reaped by the destructor.

@@ -19,26 +19,6 @@ constexpr int kCaseSeconds = 45;
 
 } // namespace
 
-TWatchdog::TWatchdog(int seconds) {
-    FThread = std::thread([this, seconds] {
-        std::unique_lock<std::mutex> lock(FMutex);
-        if (FWake.wait_for(lock, std::chrono::seconds(seconds), [this] { return FDone; })) return;
-        std::fprintf(stderr, "watchdog: the case did not end within %d s; a call into the client library hangs\n",
-                     seconds);
-        std::fflush(stderr);
-        std::_Exit(3);
-    });
-}
-
-TWatchdog::~TWatchdog() {
-    {
-        std::lock_guard<std::mutex> lock(FMutex);
-        FDone = true;
-    }
-    FWake.notify_all();
-    FThread.join();
-}
-
 int OpenSockets() {
     int count = 0;
     DIR* dir = opendir("/proc/self/fd");
@@ -56,7 +36,7 @@ int OpenSockets() {
 }
 
 void IntegrationTest::SetUp() {
-    Watchdog = std::make_unique<TWatchdog>(kCaseSeconds);
+    Watchdog = std::make_unique<TWatchdog>(kCaseSeconds, "a call into the client library hangs");
     kestrel::Initialize();
     Server = std::make_unique<sandbox::testing::TSandboxProcess>();
     Conn = std::make_unique<TSybConnect>(nullptr);

@@ -9,36 +9,21 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "components/SybConnect.h"
 #include "sandbox/testing/SandboxProcess.h"
+#include "tests/support/Watchdog.h"
 
 namespace Integration {
 
 using SybConnect::TSybConnect;
 using SybConnect::TSybQuery;
 
-// Ends the process when a case runs longer than its limit.
-class TWatchdog {
-public:
-    explicit TWatchdog(int seconds);
-    ~TWatchdog();
-    TWatchdog(const TWatchdog&) = delete;
-    TWatchdog& operator=(const TWatchdog&) = delete;
-
-private:
-    std::mutex FMutex;
-    std::condition_variable FWake;
-    bool FDone = false;
-    std::thread FThread;
-};
+using TestSupport::TWatchdog;
 
 // A row as strings; NULL is nullopt.
 using TRow = std::vector<std::optional<std::string>>;
