@@ -64,6 +64,12 @@ TSybQuery* IntegrationTest::NewQuery(const std::string& sql) {
     return q;
 }
 
+std::vector<int> IntegrationTest::Ids(vcl::TDataSet& ds) {
+    std::vector<int> ids;
+    for (ds.First(); !ds.Eof(); ds.Next()) ids.push_back(ds.FieldByName("id")->AsInteger());
+    return ids;
+}
+
 std::vector<TRow> IntegrationTest::RowsOf(vcl::TDataSet& ds) {
     std::vector<TRow> rows;
     ds.First();

@@ -57,6 +57,8 @@ protected:
     }
     // The rows of an open dataset as strings.
     static std::vector<TRow> RowsOf(vcl::TDataSet& ds);
+    // The "id" field of every record, in the dataset's order.
+    static std::vector<int> Ids(vcl::TDataSet& ds);
 
     std::unique_ptr<TWatchdog> Watchdog;
     std::unique_ptr<sandbox::testing::TSandboxProcess> Server;

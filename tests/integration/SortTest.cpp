@@ -16,11 +16,6 @@ protected:
         IntegrationTest::SetUp();
         Conn->Connect();
     }
-    static std::vector<int> Ids(TSybQuery& q) {
-        std::vector<int> ids;
-        for (q.First(); !q.Eof(); q.Next()) ids.push_back(q.FieldByName("id")->AsInteger());
-        return ids;
-    }
 };
 
 TEST_F(SortTest, SampleOrdersBySeveralFieldsWithEachOption) {
