@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FakeConnection.h"
 #include "bench/LibraryChoice.h"
 #include "bench/Ratios.h"
 #include "binding/Ctpublic.h"
@@ -67,17 +68,8 @@ int main(int argc, char** argv) {
     kestrelbench::SelectTheFake(argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    FakeOC::Reset();
-    kestrel::Initialize();
-    if (!Ctpublic::ctDLLLoaded) {
-        std::fprintf(stderr, "the client libraries did not load\n");
-        return 2;
-    }
-    FakeOC::SetLogging(false);
-    Connection = std::make_unique<SybConnect::TSybConnect>(nullptr);
-    Connection->SetServerName("SRV");
-    Connection->SetDatabaseName("DB");
-    Connection->Connect();
+    Connection = kestrelbench::ConnectToTheFake();
+    if (!Connection) return 2;
     OpenQuery();
 
     kestrelbench::TRatioReporter reporter;

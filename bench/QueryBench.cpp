@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FakeConnection.h"
 #include "bench/LibraryChoice.h"
 #include "bench/QueryRows.h"
 #include "bench/Ratios.h"
@@ -82,13 +83,14 @@ void BareFetchAllBound(benchmark::State& state) {
 
 // The bare loop keeping every row: one malloc'd block per row in a vector,
 // the least a store can hold (for the memory comparison).
-void BareFetchKeep(benchmark::State& state) {
+// A bare loop that keeps each row; heap_per_row is the heap it left in use.
+void KeptBareLoop(benchmark::State& state, querybench::TBareMode mode, Cstypes::CS_CONTEXT* context) {
     size_t heap = 0;
     for (auto _ : state) {
         QueueBatch();
         const size_t before = HeapInUse();
         querybench::TKeptRows kept;
-        const int64_t n = querybench::BareLoop(Connection->GetConnection(), querybench::TBareMode::Keep, &kept);
+        const int64_t n = querybench::BareLoop(Connection->GetConnection(), mode, &kept, context);
         heap += HeapInUse() - before;
         state.PauseTiming();
         kept.Clear();
@@ -97,27 +99,17 @@ void BareFetchKeep(benchmark::State& state) {
     }
     PerRow(state);
     state.counters["heap_per_row"] = static_cast<double>(heap) / static_cast<double>(state.iterations()) / Rows;
+}
+
+void BareFetchKeep(benchmark::State& state) {
+    KeptBareLoop(state, querybench::TBareMode::Keep, nullptr);
     state.counters["block_bytes"] = querybench::KeptBlockSize();
 }
 
 // The bare loop that does the work the design requires too: a block of its
 // own per row, kept, and each datetime cracked with cs_dt_crack.
 void BareFetchKeepCrack(benchmark::State& state) {
-    size_t heap = 0;
-    for (auto _ : state) {
-        QueueBatch();
-        const size_t before = HeapInUse();
-        querybench::TKeptRows kept;
-        const int64_t n = querybench::BareLoop(Connection->GetConnection(), querybench::TBareMode::KeepCrack, &kept,
-                                               Connection->GetContext());
-        heap += HeapInUse() - before;
-        state.PauseTiming();
-        kept.Clear();
-        state.ResumeTiming();
-        if (n != Rows) state.SkipWithError("wrong row count");
-    }
-    PerRow(state);
-    state.counters["heap_per_row"] = static_cast<double>(heap) / static_cast<double>(state.iterations()) / Rows;
+    KeptBareLoop(state, querybench::TBareMode::KeepCrack, Connection->GetContext());
 }
 
 // ------------------------------------------------------------------ the query
@@ -299,21 +291,8 @@ int main(int argc, char** argv) {
     }
     if (Rows <= 0 || benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    FakeOC::Reset();
-    kestrel::Initialize();
-    if (!Ctpublic::ctDLLLoaded) {
-        std::fprintf(stderr, "the client libraries did not load\n");
-        return 2;
-    }
-    FakeOC::SetLogging(false);
-    Connection = std::make_unique<SybConnect::TSybConnect>(nullptr);
-    Connection->SetServerName("SRV");
-    Connection->SetDatabaseName("DB");
-    Connection->Connect();
-    if (FakeOC::Count("ct_connect") == 0) {
-        std::fprintf(stderr, "the scripted Open Client is not the loaded library\n");
-        return 2;
-    }
+    Connection = kestrelbench::ConnectToTheFake();
+    if (!Connection) return 2;
     // Each call of the fake then costs about what a real library's call does,
     // so the ratios measure the component rather than the fake.
     FakeOC::SetLean(true);

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "bench/Ratios.h"
+#include "bench/IdNameStore.h"
 #include "tests/sybdataset/TestStore.h"
 
 using namespace storetest;
@@ -18,17 +19,7 @@ namespace {
 
 constexpr int Records = 1000000;
 
-// ID: a permutation of 0..Records-1; NAME: "r<ID>" (so text order differs
-// from number order).
-TTestStore& Store() {
-    static std::unique_ptr<TTestStore> store = [] {
-        auto s = std::make_unique<TTestStore>();
-        SetupIdName(*s, Records);
-        s->Open();
-        return s;
-    }();
-    return *store;
-}
+TTestStore& Store() { return kestrelbench::IdNameStore(Records); }
 
 void Shuffle(TTestStore& s) {
     static std::mt19937 rng(42);

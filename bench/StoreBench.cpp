@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/IdNameStore.h"
 #include "tests/sybdataset/TestStore.h"
 
 using namespace storetest;
@@ -15,17 +16,7 @@ namespace {
 
 constexpr int Records = 1000000;
 
-// One store for the whole run; opening a million records is not what we
-// measure.
-TTestStore& Store() {
-    static std::unique_ptr<TTestStore> store = [] {
-        auto s = std::make_unique<TTestStore>();
-        SetupIdName(*s, Records);
-        s->Open();
-        return s;
-    }();
-    return *store;
-}
+TTestStore& Store() { return kestrelbench::IdNameStore(Records); }
 
 void PerRecord(benchmark::State& state, int64_t perIteration) {
     // Seconds per record, printed with an SI prefix (3.9n = 3.9 ns).

@@ -29,6 +29,24 @@ protected:
         if (!r || r->rows.size() != 1 || r->rows[0].size() != 1) return "<not one value>";
         return r->rows[0][0].value_or("<NULL>");
     }
+    struct Case {
+        const char* column;
+        const char* written;
+        const char* read;
+    };
+    // Stores each case's written value in its column of row k, k+1, ... and
+    // expects to read back its read text.
+    template <size_t N>
+    void ExpectReadBack(const Case (&cases)[N], int k) {
+        for (const Case& c : cases) {
+            ++k;
+            const std::string insert = "insert x (k, " + std::string(c.column) + ") values (" + std::to_string(k) +
+                                       ", " + c.written + ")";
+            EXPECT_FALSE(Client.Run(insert).Failed()) << insert;
+            EXPECT_EQ(One("select " + std::string(c.column) + " from x where k = " + std::to_string(k)), c.read)
+                << c.written;
+        }
+    }
 
     TSandboxProcess Server;
     CtClient Client;
@@ -37,11 +55,7 @@ protected:
 }  // namespace
 
 TEST_F(SandboxExactNumbers, EveryDigitOfTheDeclaredTypeComesBack) {
-    struct Case {
-        const char* column;
-        const char* written;
-        const char* read;
-    } cases[] = {
+    const Case cases[] = {
         {"n", "1234567890123456789012345678.1234567891", "1234567890123456789012345678.1234567891"},
         {"n", "-1234567890123456789012345678.1234567891", "-1234567890123456789012345678.1234567891"},
         {"n", "9999999999999999999999999999.9999999999", "9999999999999999999999999999.9999999999"},
@@ -52,15 +66,7 @@ TEST_F(SandboxExactNumbers, EveryDigitOfTheDeclaredTypeComesBack) {
         {"s", "214748.3647", "214748.3647"},
         {"s", "-214748.3648", "-214748.3648"},
     };
-    int k = 0;
-    for (const Case& c : cases) {
-        ++k;
-        const std::string insert =
-            "insert x (k, " + std::string(c.column) + ") values (" + std::to_string(k) + ", " + c.written + ")";
-        EXPECT_FALSE(Client.Run(insert).Failed()) << insert;
-        EXPECT_EQ(One("select " + std::string(c.column) + " from x where k = " + std::to_string(k)), c.read)
-            << c.written;
-    }
+    ExpectReadBack(cases, 0);
 }
 
 TEST_F(SandboxExactNumbers, LongLiteralsAndMoneyVariablesKeepTheirDigits) {
@@ -78,25 +84,13 @@ TEST_F(SandboxExactNumbers, LongLiteralsAndMoneyVariablesKeepTheirDigits) {
 }
 
 TEST_F(SandboxExactNumbers, RoundsHalfAwayFromZeroToTheScale) {
-    struct Case {
-        const char* column;
-        const char* written;
-        const char* read;
-    } cases[] = {
+    const Case cases[] = {
         {"r", "2.25", "2.3"},       {"r", "-2.25", "-2.3"},         {"r", "2.249", "2.2"},
         {"m", "1.23455", "1.2346"}, {"m", "-1.23455", "-1.2346"},   {"s", "0.00005", "0.0001"},
         {"n", "0.00000000005", "0.0000000001"},
         {"n", "1234567890123456789012345678.12345678905", "1234567890123456789012345678.1234567891"},
     };
-    int k = 100;
-    for (const Case& c : cases) {
-        ++k;
-        const std::string insert =
-            "insert x (k, " + std::string(c.column) + ") values (" + std::to_string(k) + ", " + c.written + ")";
-        EXPECT_FALSE(Client.Run(insert).Failed()) << insert;
-        EXPECT_EQ(One("select " + std::string(c.column) + " from x where k = " + std::to_string(k)), c.read)
-            << c.written;
-    }
+    ExpectReadBack(cases, 100);
 }
 
 TEST_F(SandboxExactNumbers, OutOfRangeIsRefusedWithArithmeticOverflowAndNothingStored) {
