@@ -120,14 +120,17 @@ TEST_F(PackageHost, StartsAgainAfterItsEndAndAfterBeingLoadedAgain) {
             lib.Initialize();
             EXPECT_EQ(lib.Log(), Started()) << "round " << round;
             EXPECT_TRUE(Loaded(Adapter)) << "round " << round;
+            EXPECT_TRUE(Loaded(KESTREL_VCL_FILE)) << "round " << round;
             EXPECT_EQ(lib.Select(server.Address()), "ok: " + SampleRows) << "round " << round;
             lib.Finalize();
             EXPECT_EQ(lib.Log(), StartedAndEnded()) << "round " << round;
             EXPECT_FALSE(Loaded(Adapter)) << "round " << round;
         }
     }
-    // Unloaded for real: the next load starts from the library's first state.
+    // Unloaded for real, with the host class library it brought (this program
+    // does not link it): the next load starts from their first state.
     EXPECT_FALSE(Loaded(KESTREL_PACKAGE_PATH));
+    EXPECT_FALSE(Loaded(KESTREL_VCL_FILE));
 
     TLoadedPackage again;
     EXPECT_TRUE(again.Log().empty());
