@@ -1,7 +1,9 @@
 // Numeric and decimal values as doubles.
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "components/SybConnect.h"
 #include "components/SybConnect/Decode/Decode.h"
@@ -50,9 +52,11 @@ double DecodeNumeric(const uint8_t* Value) {
     if (m <= 6) {
         // Up to 48 bits: every partial sum below is exact in a double, so
         // one conversion of the integer gives the same value.
-        uint64_t magnitude = 0;
-        for (int k = 1; k <= m; ++k) magnitude = magnitude << 8 | Value[2 + k];
-        value = static_cast<double>(magnitude);
+        // The record's 35 bytes hold eight from the first magnitude byte on.
+        uint64_t bytes;
+        std::memcpy(&bytes, Value + 3, sizeof bytes);
+        if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+        value = static_cast<double>(bytes >> (64 - 8 * m));
     } else {
         double weight = 1.0;
         // From the least significant byte up.
