@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -24,7 +25,17 @@ struct TColumn {
 
 bool IsLong(CS_INT type) { return type == CS_TEXT_TYPE || type == CS_IMAGE_TYPE; }
 
-int64_t ReadRows(CS_COMMAND* cmd) {
+// Rows kept by the keeping loop, freed outside the timing.
+struct TKept {
+    std::vector<char*> Rows;
+    void Clear() {
+        for (char* row : Rows) std::free(row);
+        Rows.clear();
+    }
+};
+
+// Kept, with Context for the cracks, when Kept is set.
+int64_t ReadRows(CS_COMMAND* cmd, TKept* Kept = nullptr, CS_CONTEXT* Context = nullptr) {
     CS_INT count = 0;
     if (ct_res_info(cmd, CS_NUMDATA, &count, sizeof count, nullptr) != CS_SUCCEED) return -1;
     std::vector<TColumn> columns(static_cast<size_t>(count));
@@ -50,6 +61,7 @@ int64_t ReadRows(CS_COMMAND* cmd) {
     }
     std::vector<char> block(blockSize + static_cast<size_t>(GetDataPiece));
     int64_t rows = 0;
+    CS_DATEREC parts;
     CS_INT read = 0;
     CS_RETCODE rc;
     while ((rc = ct_fetch(cmd, CS_UNUSED, CS_UNUSED, CS_UNUSED, &read)) == CS_SUCCEED) {
@@ -67,15 +79,27 @@ int64_t ReadRows(CS_COMMAND* cmd) {
             col.Copied = total;
             col.Indicator = 0;
         }
+        char* target = block.data();
+        if (Kept) {
+            size_t bytes = blockSize;
+            for (const TColumn& col : columns)
+                if (!col.Bound && col.Indicator != -1) bytes += static_cast<size_t>(col.Copied);
+            target = static_cast<char*>(std::malloc(bytes));
+            if (!target) return -1;
+            Kept->Rows.push_back(target);
+        }
         size_t tail = blockSize;
         for (const TColumn& col : columns) {
-            char* at = block.data() + col.Offset;
+            char* at = target + col.Offset;
             std::memcpy(at, &col.Indicator, sizeof col.Indicator);
             std::memcpy(at + sizeof col.Indicator, &col.Copied, sizeof col.Copied);
             const size_t bytes = col.Indicator == -1 ? 0 : static_cast<size_t>(col.Copied);
-            char* to = col.Bound ? at + sizeof col.Indicator + sizeof col.Copied : block.data() + tail;
+            char* to = col.Bound ? at + sizeof col.Indicator + sizeof col.Copied : target + tail;
             if (!col.Bound) tail += bytes;
             std::memcpy(to, col.Buffer.data(), bytes);
+            if (Kept && col.Format.datatype == CS_DATETIME_TYPE && col.Indicator != -1 &&
+                cs_dt_crack(Context, CS_DATETIME_TYPE, const_cast<char*>(col.Buffer.data()), &parts) != CS_SUCCEED)
+                return -1;
         }
         ++rows;
     }
@@ -87,6 +111,7 @@ int64_t ReadRows(CS_COMMAND* cmd) {
 struct TBareClient::TImpl {
     CS_CONTEXT* Context = nullptr;
     CS_CONNECTION* Connection = nullptr;
+    TKept Kept;
 
     void PrintMessages() {
         CS_INT count = 0;
@@ -110,7 +135,7 @@ struct TBareClient::TImpl {
 
     // Sends a language command; drains every result, reading row results with
     // ReadRows. Returns the rows of the last row result, -1 on a failure.
-    int64_t Run(const std::string& sql) {
+    int64_t Run(const std::string& sql, bool keep = false) {
         CS_COMMAND* cmd = nullptr;
         if (ct_cmd_alloc(Connection, &cmd) != CS_SUCCEED) return -1;
         int64_t rows = 0;
@@ -121,7 +146,7 @@ struct TBareClient::TImpl {
         while (!failed && (rc = ct_results(cmd, &type)) == CS_SUCCEED) {
             if (type == CS_CMD_FAIL) failed = true;
             if (type == CS_ROW_RESULT) {
-                rows = ReadRows(cmd);
+                rows = keep ? ReadRows(cmd, &Kept, Context) : ReadRows(cmd);
                 failed = failed || rows < 0;
             }
         }
@@ -161,5 +186,9 @@ bool TBareClient::Connect(const std::string& address, const std::string& passwor
 bool TBareClient::Execute(const std::string& sql) { return FImpl->Run(sql) >= 0; }
 
 int64_t TBareClient::ReadAll(const std::string& sql) { return FImpl->Run(sql); }
+
+int64_t TBareClient::ReadAllKeepCrack(const std::string& sql) { return FImpl->Run(sql, true); }
+
+void TBareClient::FreeKept() { FImpl->Kept.Clear(); }
 
 } // namespace sandboxbench

@@ -24,6 +24,11 @@ public:
     // image read with ct_get_data), every row copied into one reused block.
     // Returns the rows read, -1 on a failure.
     int64_t ReadAll(const std::string& sql);
+    // The same keeping each row in a malloc'd block of its own and cracking
+    // each datetime with cs_dt_crack: the work the design requires of any
+    // reader that keeps rows. The blocks stay until FreeKept.
+    int64_t ReadAllKeepCrack(const std::string& sql);
+    void FreeKept();
 
 private:
     struct TImpl;

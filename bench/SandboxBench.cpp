@@ -81,6 +81,19 @@ void BareFetch(benchmark::State& state) {
     state.counters["server_cpu_ms"] = (ServerCpuMs() - cpuBefore) / static_cast<double>(state.iterations());
 }
 
+// The bare loop that also keeps each row in a block of its own and cracks
+// each datetime with cs_dt_crack, as the design requires of the component.
+void BareFetchKeepCrack(benchmark::State& state) {
+    for (auto _ : state) {
+        const int64_t n = sandboxbench::Rig().Bare->ReadAllKeepCrack(Select);
+        state.PauseTiming();
+        sandboxbench::Rig().Bare->FreeKept();
+        state.ResumeTiming();
+        if (n != Rows) state.SkipWithError("wrong row count");
+    }
+    Rates(state);
+}
+
 void QueryOpen(benchmark::State& state) {
     SybConnect::TSybQuery query(nullptr);
     query.SetDatabaseName("BENCH");
@@ -185,6 +198,7 @@ void TsqlPrint(benchmark::State& state) {
 // CPU column is the client's own share.
 BENCHMARK(BareFetch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(QueryOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BareFetchKeepCrack)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 // The bare loop again: a drift of the machine's load shows as a difference
 // between the two bare rows.
 BENCHMARK(TsqlPrint)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
@@ -197,6 +211,7 @@ int main(int argc, char** argv) {
     return sandboxbench::RunSandboxBenchmarks(argc, argv, {CreateTable, FillTable},
                                               {{"QueryOpen / BareFetch", "QueryOpen", "BareFetch", 1.10},
                                                {"QueryOpen / BareFetchAgain", "QueryOpen", "BareFetchAgain", 1.10},
+                                               {"QueryOpen / BareFetchKeepCrack", "QueryOpen", "BareFetchKeepCrack", 0},
                                                {"BareFetchAgain / BareFetch", "BareFetchAgain", "BareFetch", 0},
                                                {"KestrelSqlPrint / TsqlPrint", "KestrelSqlPrint", "TsqlPrint", 1.0, true}},
                                               [](const kestrelbench::TRatioReporter& reporter) {

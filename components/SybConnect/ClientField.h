@@ -147,6 +147,9 @@ struct TFillColumn {
     int32_t Offset;          // the slot's flag byte in the record
     int32_t Width;           // data bytes of a char/binary slot (else 0)
     Cstypes::CS_INT DataType;
+    // The bound buffer, which stays put while the column is bound; none for
+    // a column read with ct_get_data, whose buffer may grow from row to row.
+    const uint8_t* BoundData = nullptr;
 };
 
 // The decoding plan of a result: the leading fetch fields that are result

@@ -1,6 +1,7 @@
 // Row decoding: the conversion of every mapped type, nulls, and failures.
 #include <cmath>
 
+#include "components/SybConnect/Decode/Decode.h"
 #include "tests/decode/DecodeStore.h"
 
 namespace DecodeTests {
@@ -137,6 +138,42 @@ TEST_F(DecodeTest, PrecisionTableBoundaries) {
                   "Q1._InternalFillRecord failed for field 0: Precision " + std::to_string(p) +
                       " not supported for numeric types");
     }
+}
+
+TEST_F(DecodeTest, CrackedDatesCountDaysOnTheProlepticCalendar) {
+    auto crack = [&](int32_t year, int32_t month, int32_t day, int32_t ms) {
+        FakeOC::DateParts parts;
+        parts.Year = year;
+        parts.Month = month; // from 0
+        parts.DayOfMonth = day;
+        parts.Hour = ms / 3600000;
+        parts.Minute = ms / 60000 % 60;
+        parts.Second = ms / 1000 % 60;
+        parts.Millisecond = ms % 1000;
+        FakeOC::ScriptDateCrack(0, parts);
+        const uint8_t value[8] = {};
+        return SybConnect::Decode::DecodeDateTime(Session.Context, CS_DATETIME_TYPE, value);
+    };
+    // Known day numbers (0001-01-01 is day 1).
+    const struct {
+        int32_t Year, Month, Day;
+        double Number;
+    } anchors[] = {{1, 0, 1, 1},           {1899, 11, 30, 693594}, {1900, 0, 1, 693596},
+                   {2000, 1, 29, 730179},  {2000, 2, 1, 730180},   {1900, 2, 1, 693655},
+                   {9999, 11, 31, 3652059}};
+    for (const auto& a : anchors)
+        EXPECT_EQ(crack(a.Year, a.Month, a.Day, 45296789), a.Number * MsPerDay + 45296789.0)
+            << a.Year << "-" << a.Month + 1 << "-" << a.Day;
+    // Every month around the leap rules, and parts outside their ranges (a
+    // month past December, before January, years 0 and before), against the
+    // day number counted the general way.
+    for (int32_t year : {-401, -1, 0, 1, 3, 4, 99, 100, 399, 400, 1582, 1900, 2000, 2100, 9999, 100000})
+        for (int32_t month = -14; month <= 25; ++month)
+            for (int32_t day : {0, 1, 28, 29, 31}) {
+                const double expected =
+                    static_cast<double>(SybConnect::Decode::DayNumber(year, month + 1, day)) * MsPerDay + 1.0;
+                ASSERT_EQ(crack(year, month, day, 1), expected) << year << " " << month << " " << day;
+            }
 }
 
 } // namespace DecodeTests

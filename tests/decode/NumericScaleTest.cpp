@@ -47,4 +47,37 @@ TEST(NumericScale, EveryScaleMatchesDivisionByPow) {
     EXPECT_EQ(checked, 5 * 200 * 46);
 }
 
+// The magnitude summed byte by byte in doubles from the least significant up,
+// the way the record format defines it.
+double ByteSum(const Record& Rec, int Bytes) {
+    double value = 0.0, weight = 1.0;
+    for (int k = Bytes; k >= 1; --k) {
+        value += Rec[static_cast<size_t>(2 + k)] * weight;
+        weight *= 256.0;
+    }
+    return Rec[2] ? -value : value;
+}
+
+TEST(NumericScale, EveryPrecisionOfTheTableMatchesTheByteSum) {
+    std::mt19937_64 random(20261213);
+    const struct {
+        int From, To, Bytes;
+    } table[] = {{1, 2, 1},   {3, 4, 2},   {5, 7, 3},   {8, 9, 4},   {10, 12, 5},
+                 {13, 14, 6}, {15, 16, 7}, {17, 19, 8}, {20, 20, 9}, {38, 38, 16}};
+    for (const auto& t : table)
+        for (int precision = t.From; precision <= t.To; ++precision)
+            for (int n = 0; n < 300; ++n) {
+                Record rec{};
+                rec[0] = static_cast<uint8_t>(precision);
+                rec[2] = static_cast<uint8_t>(n & 1);
+                // All bytes set, all clear, and random ones.
+                for (int k = 0; k < t.Bytes; ++k)
+                    rec[static_cast<size_t>(3 + k)] =
+                        n < 2 ? 0 : n < 4 ? 0xff : static_cast<uint8_t>(random());
+                ASSERT_EQ(std::bit_cast<uint64_t>(SybConnect::Decode::DecodeNumeric(rec.data())),
+                          std::bit_cast<uint64_t>(ByteSum(rec, t.Bytes)))
+                    << "precision " << precision << " case " << n;
+            }
+}
+
 } // namespace

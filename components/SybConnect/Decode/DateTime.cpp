@@ -24,6 +24,18 @@ int64_t DaysFromCivil(int64_t Year, int64_t Month, int64_t Day) {
     // era * 146097 + doe counts days from 0000-03-01; 0001-01-01 is day 306.
     return era * 146097 + doe - 306 + 1;
 }
+
+// The same for a year from 1 on and a month 1..12 (what a crack gives), in
+// unsigned arithmetic: no floor corrections, divisions by constants only.
+int64_t DaysFromCivilInRange(uint32_t Year, uint32_t Month, int64_t Day) {
+    const bool early = Month <= 2;
+    const uint32_t y = Year - early;
+    const uint32_t m = early ? Month + 9 : Month - 3; // 0 = March .. 11 = February
+    const uint32_t era = y / 400;
+    const uint32_t yoe = y - era * 400;
+    const uint32_t doe = yoe * 365 + yoe / 4 - yoe / 100 + (153 * m + 2) / 5;
+    return int64_t{era} * 146097 + doe + Day - 1 - 306 + 1;
+}
 } // namespace
 
 int64_t DayNumber(int64_t Year, int64_t Month, int64_t Day) { return DaysFromCivil(Year, Month, Day); }
@@ -33,7 +45,10 @@ double DecodeDateTime(CS_CONTEXT* Context, CS_INT DataType, const uint8_t* Value
     CS_DATEREC rec{};
     if (Cspublic::cs_dt_crack(Context, DataType, const_cast<uint8_t*>(Value), &rec) != CS_SUCCEED)
         throw vcl::Exception("cs_dt_crack failed.");
-    const int64_t day = DaysFromCivil(rec.dateyear, int64_t{rec.datemonth} + 1, rec.datedmonth);
+    const bool inRange = rec.dateyear >= 1 && rec.dateyear <= 100000000 && rec.datemonth >= 0 && rec.datemonth <= 11;
+    const int64_t day = inRange ? DaysFromCivilInRange(static_cast<uint32_t>(rec.dateyear),
+                                                       static_cast<uint32_t>(rec.datemonth) + 1, rec.datedmonth)
+                                : DaysFromCivil(rec.dateyear, int64_t{rec.datemonth} + 1, rec.datedmonth);
     const int64_t ms = ((int64_t{rec.datehour} * 60 + rec.dateminute) * 60 + rec.datesecond) * 1000 + rec.datemsecond;
     return static_cast<double>(day) * 86400000.0 + static_cast<double>(ms);
 }

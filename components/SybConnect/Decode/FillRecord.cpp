@@ -22,35 +22,43 @@ template <typename T> T Read(const uint8_t* Data) {
 
 template <typename T> void Write(char* Part, T Value) { std::memcpy(Part, &Value, sizeof Value); }
 
-// The value's bytes into the data part, which holds Width bytes.
-void CopyBytes(TSybClientField& Field, char* Part, int32_t Width) {
-    const CS_INT length = Field.GetDataLength();
-    if (length < 0 || length >= Width)
-        throw Exception(Format("Value of %d bytes does not fit column %d (%s) of %d bytes",
-                               {length, Field.GetColumnNo(), Field.GetName(), Width - 1}));
-    if (length > 0) std::memcpy(Part, Field.GetDataPointer(), static_cast<size_t>(length));
+[[noreturn, gnu::noinline]] void RaiseTooLong(TSybClientField& Field, CS_INT Length, int32_t Width) {
+    throw Exception(Format("Value of %d bytes does not fit column %d (%s) of %d bytes",
+                           {Length, Field.GetColumnNo(), Field.GetName(), Width - 1}));
 }
 
-void StoreBlob(SybDataSet::TSybDataSet& DataSet, TSybClientField& Field, char* Slot) {
+// The value's bytes into the data part, which holds Width bytes.
+void CopyBytes(TSybClientField& Field, const uint8_t* Data, char* Part, int32_t Width) {
     const CS_INT length = Field.GetDataLength();
-    if (length < 0) throw Exception(Format("Invalid length %d of column %d", {length, Field.GetColumnNo()}));
+    if (length < 0 || length >= Width) [[unlikely]]
+        RaiseTooLong(Field, length, Width);
+    if (length > 0) std::memcpy(Part, Data, static_cast<size_t>(length));
+}
+
+[[noreturn, gnu::noinline]] void RaiseInvalidLength(TSybClientField& Field, CS_INT Length) {
+    throw Exception(Format("Invalid length %d of column %d", {Length, Field.GetColumnNo()}));
+}
+
+void StoreBlob(SybDataSet::TSybDataSet& DataSet, TSybClientField& Field, const uint8_t* Data, char* Slot) {
+    const CS_INT length = Field.GetDataLength();
+    if (length < 0) [[unlikely]]
+        RaiseInvalidLength(Field, length);
     // The bytes only: the blob object is made when something asks for it.
-    DataSet.StoreSlotText(Slot, reinterpret_cast<const char*>(Field.GetDataPointer()), static_cast<size_t>(length));
+    DataSet.StoreSlotText(Slot, reinterpret_cast<const char*>(Data), static_cast<size_t>(length));
 }
 
 bool HasWidth(CS_INT DataType) { return DataType == CS_CHAR_TYPE || DataType == CS_BINARY_TYPE; }
 
-// One non-NULL value into its slot, whose flag byte is set. Width is only
-// read for char and binary columns.
-void DecodeValue(SybDataSet::TSybDataSet& DataSet, TSybClientField& Field, CS_INT DataType, int32_t Width, char* Slot,
-                 CS_CONTEXT* Context) {
+// One non-NULL value, whose bytes are at Data, into its slot, whose flag
+// byte is set. Width is only read for char and binary columns.
+inline void DecodeValue(SybDataSet::TSybDataSet& DataSet, TSybClientField& Field, const uint8_t* data, CS_INT DataType,
+                        int32_t Width, char* Slot, CS_CONTEXT* Context) {
     char* part = Slot + 1;
-    const uint8_t* data = Field.GetDataPointer();
     switch (DataType) {
     case CS_CHAR_TYPE:
-    case CS_BINARY_TYPE: CopyBytes(Field, part, Width); break;
+    case CS_BINARY_TYPE: CopyBytes(Field, data, part, Width); break;
     case CS_TEXT_TYPE:
-    case CS_IMAGE_TYPE: StoreBlob(DataSet, Field, Slot); break;
+    case CS_IMAGE_TYPE: StoreBlob(DataSet, Field, data, Slot); break;
     case CS_TINYINT_TYPE:
     case CS_BIT_TYPE: Write<int16_t>(part, data[0]); break;
     case CS_SMALLINT_TYPE: Write(part, Read<int16_t>(data)); break;
@@ -87,12 +95,25 @@ void FillUnplanned(SybDataSet::TSybDataSet& DataSet, int From, TRecordBuffer Buf
         }
         slot[0] = static_cast<char>(255);
         const CS_INT type = field->GetDataType();
-        DecodeValue(DataSet, *field, type, HasWidth(type) ? field->GetVclLength() : 0, slot, Context);
+        DecodeValue(DataSet, *field, field->GetDataPointer(), type, HasWidth(type) ? field->GetVclLength() : 0, slot,
+                    Context);
     }
 }
 
 [[noreturn]] void RaiseFieldFailed(const std::string& QueryName, int Index, const std::string& Cause) {
     throw Exception(Format("%s._InternalFillRecord failed for field %d: %s", {QueryName, Index, Cause}));
+}
+
+// Called in a handler: the exception in flight, named for the query and the
+// field; anything that is not a std::exception goes on as it is.
+[[noreturn]] void RaiseInFlight(const std::string& QueryName, int Index) {
+    try {
+        throw;
+    } catch (const vcl::Exception& e) {
+        RaiseFieldFailed(QueryName, Index, e.Message());
+    } catch (const std::exception& e) {
+        RaiseFieldFailed(QueryName, Index, e.what());
+    }
 }
 
 } // namespace
@@ -109,7 +130,7 @@ TFillPlan MakeFillPlan(SybDataSet::TSybDataSet& DataSet) {
         planning = false;
         if (!field) continue;
         const CS_INT type = field->GetDataType();
-        TFillColumn column{field, 0, 0, type};
+        TFillColumn column{field, 0, 0, type, field->IsBound() ? field->GetDataPointer() : nullptr};
         try {
             column.Offset = DataSet.FieldOffset(i + 1);
             if (HasWidth(type)) column.Width = field->GetVclLength();
@@ -124,24 +145,31 @@ TFillPlan MakeFillPlan(SybDataSet::TSybDataSet& DataSet) {
 
 void FillRecord(SybDataSet::TSybDataSet& DataSet, const TFillPlan& Plan, TRecordBuffer Buffer, CS_CONTEXT* Context,
                 const std::string& QueryName) {
-    int i = 0;
+    const TFillColumn* const first = Plan.Columns.data();
+    const TFillColumn* const end = first + Plan.Columns.size();
+    const TFillColumn* column = first;
     try {
-        const int planned = static_cast<int>(Plan.Columns.size());
-        for (; i < planned; ++i) {
-            const TFillColumn& column = Plan.Columns[static_cast<size_t>(i)];
-            char* slot = Buffer + column.Offset;
-            if (column.Field->GetIndicator() == -1) {
+        for (; column != end; ++column) {
+            char* slot = Buffer + column->Offset;
+            TSybClientField& field = *column->Field;
+            if (field.GetIndicator() == -1) {
                 slot[0] = 0;
                 continue;
             }
             slot[0] = static_cast<char>(255);
-            DecodeValue(DataSet, *column.Field, column.DataType, column.Width, slot, Context);
+            const uint8_t* data = column->BoundData ? column->BoundData : field.GetDataPointer();
+            DecodeValue(DataSet, field, data, column->DataType, column->Width, slot, Context);
         }
-        if (planned < DataSet.FetchFieldCount()) FillUnplanned(DataSet, planned, Buffer, Context, i);
-    } catch (const vcl::Exception& e) {
-        RaiseFieldFailed(QueryName, i, e.Message());
-    } catch (const std::exception& e) {
-        RaiseFieldFailed(QueryName, i, e.what());
+    } catch (...) {
+        RaiseInFlight(QueryName, static_cast<int>(column - first));
+    }
+    const int planned = static_cast<int>(Plan.Columns.size());
+    if (planned == DataSet.FetchFieldCount()) return;
+    int i = planned;
+    try {
+        FillUnplanned(DataSet, planned, Buffer, Context, i);
+    } catch (...) {
+        RaiseInFlight(QueryName, i);
     }
 }
 

@@ -1,6 +1,9 @@
 // Numeric and decimal values as doubles.
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "components/SybConnect.h"
 #include "components/SybConnect/Decode/Decode.h"
@@ -9,18 +12,21 @@ namespace SybConnect::Decode {
 
 namespace {
 // Magnitude bytes for a precision; 0 where the table has no entry.
+constexpr std::array<uint8_t, 39> MagnitudeTable = [] {
+    std::array<uint8_t, 39> table{};
+    const struct {
+        int From, To, Bytes;
+    } ranges[] = {{1, 2, 1},   {3, 4, 2},   {5, 7, 3},   {8, 9, 4},   {10, 12, 5},
+                  {13, 14, 6}, {15, 16, 7}, {17, 19, 8}, {20, 20, 9}, {38, 38, 16}};
+    for (const auto& r : ranges)
+        for (int p = r.From; p <= r.To; ++p) table[static_cast<size_t>(p)] = static_cast<uint8_t>(r.Bytes);
+    return table;
+}();
+
 int MagnitudeBytes(int Precision) {
-    if (Precision >= 1 && Precision <= 2) return 1;
-    if (Precision >= 3 && Precision <= 4) return 2;
-    if (Precision >= 5 && Precision <= 7) return 3;
-    if (Precision >= 8 && Precision <= 9) return 4;
-    if (Precision >= 10 && Precision <= 12) return 5;
-    if (Precision >= 13 && Precision <= 14) return 6;
-    if (Precision >= 15 && Precision <= 16) return 7;
-    if (Precision >= 17 && Precision <= 19) return 8;
-    if (Precision == 20) return 9;
-    if (Precision == 38) return 16;
-    return 0;
+    return Precision >= 0 && Precision < static_cast<int>(MagnitudeTable.size())
+               ? MagnitudeTable[static_cast<size_t>(Precision)]
+               : 0;
 }
 
 // 10^0 .. 10^22 are exact doubles, and pow gives exactly them; from 10^23
@@ -43,11 +49,21 @@ double DecodeNumeric(const uint8_t* Value) {
     const int m = MagnitudeBytes(precision);
     if (m == 0) throw ESybQueryError(vcl::Format("Precision %d not supported for numeric types", {precision}));
     double value = 0.0;
-    double weight = 1.0;
-    // From the least significant byte up.
-    for (int k = m; k >= 1; --k) {
-        value += Value[2 + k] * weight;
-        weight *= 256.0;
+    if (m <= 6) {
+        // Up to 48 bits: every partial sum below is exact in a double, so
+        // one conversion of the integer gives the same value.
+        // The record's 35 bytes hold eight from the first magnitude byte on.
+        uint64_t bytes;
+        std::memcpy(&bytes, Value + 3, sizeof bytes);
+        if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+        value = static_cast<double>(bytes >> (64 - 8 * m));
+    } else {
+        double weight = 1.0;
+        // From the least significant byte up.
+        for (int k = m; k >= 1; --k) {
+            value += Value[2 + k] * weight;
+            weight *= 256.0;
+        }
     }
     if (negative) value = -value;
     if (scale > 0) value /= PowerOfTen(scale);
