@@ -108,7 +108,7 @@ public:
     virtual std::string GetName() = 0;
 };
 
-// The bytes of one blob value. Owned by the store's blob table (see above).
+// The bytes of one blob value. Owned by the store (see above).
 class TBTBlob : public vcl::TObject {
 public:
     TBTBlob() = default;
