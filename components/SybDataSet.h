@@ -267,6 +267,11 @@ public:
     // A new value of Size bytes (a copy of Data) owned by the store, its
     // reference written into the slot's data part; the flag byte is not
     // changed. Its TBTBlob is made on first use. For the row decoder.
+    // A value above 2 GiB - 1 raises vcl::Exception naming its size. These
+    // three raise EDatabaseError "Too many blob values in one result" when no
+    // reference is left (the table's 2^31 - 1 entries, which given blobs and
+    // values stored past 2 GiB of text take, are used up); the slot is then
+    // unchanged and nothing is kept.
     void StoreSlotText(char* Slot, const char* Data, size_t Size);
     // Values alive in the store (made into blobs or not).
     int BlobCount() const;
