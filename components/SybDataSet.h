@@ -19,14 +19,16 @@
 // Integers and doubles are little-endian and unaligned (use memcpy).
 //
 // Blob values live outside the buffers. A blob slot's 4 data bytes hold a
-// reference: a 32-bit handle into the store's blob table, 0 for none (a
-// pointer would not fit 4 bytes). Resolve it with GetSlotBlob / GetBlobByRef.
-// The store owns every TBTBlob in its table: freeing a stored record frees the
-// blobs its slots refer to. Each blob is freed exactly once. Reading a null
+// reference, 0 for none (a pointer would not fit 4 bytes): with the top bit
+// set, the position of the value's bytes in the result's text blocks, else a
+// handle into the store's blob table. Resolve it with GetSlotBlob /
+// GetBlobByRef. The store owns every value: freeing a stored record frees the
+// values its slots refer to. Each blob is freed exactly once. Reading a null
 // value creates none. The row decoder stores a value's bytes in the result's
-// text blocks (StoreSlotText); its TBTBlob is made from them the first time
-// anything asks for it (GetSlotBlob, a stream, an edit), and from then on is
-// the value.
+// text blocks (StoreSlotText), with a length in front and no table entry; its
+// TBTBlob is made from them the first time anything asks for it (GetSlotBlob,
+// a stream, an edit), and from then on is the value, under the same
+// reference.
 //
 // Editing: Edit and Insert take a copy of the active record (the edit copy,
 // what OldValue reads); the stored record is untouched until Post. A blob
@@ -58,6 +60,7 @@ using vcl::TRecordBuffer;
 
 class TSybDataSet;
 class TRecordSlabs;
+class TBlobTable;
 
 // Width in bytes of the data part of a slot for a field type and declared
 // size (the flag byte not included). Types without a slot give 0.
@@ -105,7 +108,7 @@ public:
     virtual std::string GetName() = 0;
 };
 
-// The bytes of one blob value. Owned by the store's blob table (see above).
+// The bytes of one blob value. Owned by the store (see above).
 class TBTBlob : public vcl::TObject {
 public:
     TBTBlob() = default;
@@ -236,8 +239,9 @@ public:
     TRecordBuffer NewStoredRecord();
     // Whether Buffer came from NewStoredRecord of the open result.
     bool IsSlabRecord(const char* Buffer) const;
-    // Gives back the spare room of the record list and the blob table once
-    // a result is complete, so that what it keeps grows with its rows only.
+    // Gives back the spare room of the record list, the blob table and the
+    // last text block once a result is complete, so that what it keeps grows
+    // with its rows only.
     void ReleaseSpareRoom();
 
     // Writes Value into Field's slot of Buffer: null clears the slot; texts
@@ -263,9 +267,14 @@ public:
     // A new value of Size bytes (a copy of Data) owned by the store, its
     // reference written into the slot's data part; the flag byte is not
     // changed. Its TBTBlob is made on first use. For the row decoder.
+    // A value above 2 GiB - 1 raises vcl::Exception naming its size. These
+    // three raise EDatabaseError "Too many blob values in one result" when no
+    // reference is left (the table's 2^31 - 1 entries, which given blobs and
+    // values stored past 2 GiB of text take, are used up); the slot is then
+    // unchanged and nothing is kept.
     void StoreSlotText(char* Slot, const char* Data, size_t Size);
-    // Blobs alive in the store's table.
-    int BlobCount() const { return FLiveBlobs; }
+    // Values alive in the store (made into blobs or not).
+    int BlobCount() const;
 
     // --- layout and state ------------------------------------------------------
     int32_t DataSize() const { return FDataSize; }
@@ -357,6 +366,10 @@ protected:
     // edit wrote. For a descendant's InternalDelete (a record deleted while
     // it is edited).
     void ReleaseEditCopy();
+    // Test knob: lowers the largest text position and the number of table
+    // entries a blob reference can carry (2^31 - 1 each by default), so that
+    // a test reaches the fallbacks past them with a few values.
+    void SetBlobRefLimitsForTesting(uint32_t MaxTextPosition, uint32_t MaxTableEntries);
 
     // --- sorting and searching internals -------------------------------------
     using TFieldList = std::vector<vcl::TField*>;
@@ -446,23 +459,9 @@ private:
     // Detaches the live streams on Field (all streams without one).
     void DetachBlobStreams(const vcl::TField* Field = nullptr);
 
-    // Index Ref - 1; entries are never reused while the store is open, so a
-    // stale reference in a framework buffer can only miss, never hit another
-    // record's blob.
-    struct TBlobEntry {
-        // The value once made (or given); none while it is only bytes.
-        std::unique_ptr<TBTBlob> Blob;
-        // The value's bytes in FTexts while Blob is none.
-        const char* Text = nullptr;
-        // Bytes of Text; -1 once freed (and for an entry holding a Blob).
-        int32_t Size = -1;
-        bool Live() const { return Blob || Size >= 0; }
-    };
-    // Made lazily by the const lookups.
-    mutable std::vector<TBlobEntry> FBlobs;
-    int FLiveBlobs = 0;
-    // The bytes of the values the decoder stored, freed as a whole with the table.
-    std::unique_ptr<TRecordSlabs> FTexts;
+    // Every blob value of the open result and the bytes of those the decoder
+    // stored (BlobTable.h). Blobs are made lazily by the const lookups.
+    std::unique_ptr<TBlobTable> FBlobTable;
     // Offsets of the blob-type slots of the layout, from CreateBuffer.
     std::vector<int32_t> FBlobSlots;
     std::vector<TBTBlobStream*> FStreams;

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "components/SybDataSet.h"
-#include "components/SybDataSet/RecordSlabs.h"
+#include "components/SybDataSet/BlobTable.h"
 
 namespace SybDataSet {
 
@@ -36,19 +36,7 @@ void TBTBlob::SaveToStream(TMemoryStream& Stream) const {
     Stream.SetPosition(0);
 }
 
-TBTBlob* TSybDataSet::GetBlobByRef(uint32_t Ref) const {
-    if (Ref == 0 || Ref > FBlobs.size()) return nullptr;
-    TBlobEntry& entry = FBlobs[Ref - 1];
-    if (!entry.Blob && entry.Size >= 0) {
-        // First use of a decoded value: from now on the blob is the value.
-        auto blob = std::make_unique<TBTBlob>();
-        blob->SetData(std::string(entry.Text ? entry.Text : "", static_cast<size_t>(entry.Size)));
-        entry.Blob = std::move(blob);
-        entry.Text = nullptr;
-        entry.Size = -1;
-    }
-    return entry.Blob.get();
-}
+TBTBlob* TSybDataSet::GetBlobByRef(uint32_t Ref) const { return FBlobTable->Get(Ref); }
 
 TBTBlob* TSybDataSet::GetSlotBlob(const char* Slot) const {
     if (!Slot) return nullptr;
@@ -57,64 +45,48 @@ TBTBlob* TSybDataSet::GetSlotBlob(const char* Slot) const {
     return GetBlobByRef(ref);
 }
 
+int TSybDataSet::BlobCount() const { return static_cast<int>(FBlobTable->Live()); }
+
 namespace {
 // References are 32-bit and never reused while open.
-void CheckRoom(size_t Entries, TSybDataSet* DataSet) {
-    if (Entries >= std::numeric_limits<uint32_t>::max()) DatabaseError("Too many blob values in one result", DataSet);
-}
+[[noreturn]] void NoRoom(TSybDataSet* DataSet) { DatabaseError("Too many blob values in one result", DataSet); }
 } // namespace
 
 TBTBlob* TSybDataSet::StoreSlotBlob(char* Slot, std::unique_ptr<TBTBlob> Blob) {
     if (!Slot || !Blob) return nullptr;
-    CheckRoom(FBlobs.size(), this);
-    FBlobs.emplace_back();
-    FBlobs.back().Blob = std::move(Blob);
-    ++FLiveBlobs;
-    const uint32_t ref = static_cast<uint32_t>(FBlobs.size());
+    TBTBlob* blob = Blob.get();
+    const uint32_t ref = FBlobTable->AddBlob(Blob);
+    if (ref == 0) NoRoom(this);
     std::memcpy(Slot + 1, &ref, sizeof ref);
-    return FBlobs.back().Blob.get();
+    return blob;
 }
 
 void TSybDataSet::StoreSlotText(char* Slot, const char* Data, size_t Size) {
     if (!Slot) return;
-    if (Size > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    if (Size > TTextArena::MaxSize)
         throw Exception(Format("Blob value too large (%d bytes)", {static_cast<long long>(Size)}));
-    CheckRoom(FBlobs.size(), this);
-    char* text = nullptr;
-    if (Size > 0) {
-        text = FTexts->Take(Size);
-        std::memcpy(text, Data, Size);
-    }
-    TBlobEntry& entry = FBlobs.emplace_back();
-    entry.Text = text;
-    entry.Size = static_cast<int32_t>(Size);
-    ++FLiveBlobs;
-    const uint32_t ref = static_cast<uint32_t>(FBlobs.size());
+    const uint32_t ref = FBlobTable->AddText(Data, static_cast<uint32_t>(Size));
+    if (ref == 0) NoRoom(this);
     std::memcpy(Slot + 1, &ref, sizeof ref);
 }
 
 TBTBlob* TSybDataSet::NewSlotBlob(char* Slot) { return StoreSlotBlob(Slot, std::make_unique<TBTBlob>()); }
 
 void TSybDataSet::FreeBlobRef(uint32_t Ref) {
-    if (Ref == 0 || Ref > FBlobs.size() || !FBlobs[Ref - 1].Live()) return;
-    TBlobEntry& entry = FBlobs[Ref - 1];
-    if (TBTBlob* blob = entry.Blob.get())
+    if (TBTBlob* blob = FBlobTable->Made(Ref))
         for (TBTBlobStream* stream : FStreams)
             if (stream->FBlob == blob) stream->Detach();
-    // The bytes of a decoded value stay in their block until the result closes.
-    entry.Blob.reset();
-    entry.Text = nullptr;
-    entry.Size = -1;
-    --FLiveBlobs;
+    FBlobTable->Free(Ref);
 }
 
 void TSybDataSet::FreeAllBlobs() {
     for (TBTBlobStream* stream : FStreams)
         if (stream->FBlob) stream->Detach();
-    FBlobs.clear();
-    FBlobs.shrink_to_fit();
-    FTexts->Clear();
-    FLiveBlobs = 0;
+    FBlobTable->Clear();
+}
+
+void TSybDataSet::SetBlobRefLimitsForTesting(uint32_t MaxTextPosition, uint32_t MaxTableEntries) {
+    FBlobTable->SetLimitsForTesting(MaxTextPosition, MaxTableEntries);
 }
 
 void TSybDataSet::RegisterStream(TBTBlobStream* Stream) { FStreams.push_back(Stream); }

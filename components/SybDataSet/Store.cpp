@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "components/SybDataSet.h"
+#include "components/SybDataSet/BlobTable.h"
 #include "components/SybDataSet/RecordSlabs.h"
 
 namespace SybDataSet {
@@ -13,7 +14,7 @@ TBTFetchField::TBTFetchField(TSybDataSet* ADataSet) {
 }
 
 TSybDataSet::TSybDataSet(TComponent* AOwner)
-    : TDataSet(AOwner), FTexts(std::make_unique<TRecordSlabs>()), FSlabs(std::make_unique<TRecordSlabs>()) {}
+    : TDataSet(AOwner), FBlobTable(std::make_unique<TBlobTable>()), FSlabs(std::make_unique<TRecordSlabs>()) {}
 
 TSybDataSet::~TSybDataSet() {
     // The descendant has closed (it must: closing needs its FreeRecordBuffer).
@@ -82,7 +83,7 @@ bool TSybDataSet::IsSlabRecord(const char* Buffer) const { return Buffer && FSla
 
 void TSybDataSet::ReleaseSpareRoom() {
     FRecords.shrink_to_fit();
-    FBlobs.shrink_to_fit();
+    FBlobTable->ShrinkToFit();
 }
 
 void TSybDataSet::InternalOpen() {

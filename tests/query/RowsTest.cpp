@@ -1,7 +1,10 @@
 // A million rows through the scripted Open Client: every row is stored, and
 // reading them allocates nothing per row (records and text bytes come from
-// large blocks; a text's blob object is made when it is first read). This executable counts allocations with its own
-// global operator new.
+// large blocks; a text's blob object is made when it is first read). This
+// executable counts allocations with its own global operator new, and the
+// heap a stored row keeps through the C library's counters.
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +35,18 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace QueryTests {
 namespace {
 
+// The sanitizer's allocator keeps the C library's counters out of it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool HeapCounted = false;
+#else
+constexpr bool HeapCounted = true;
+#endif
+
+size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 constexpr int64_t Rows = 1000000;
 // Every this many rows the text value is longer than any short-string
 // buffer: it still takes no allocation of its own.
@@ -60,17 +75,26 @@ TEST_F(RowsTest, AMillionRowsAllocateNothingPerRow) {
     FakeOC::SetLogging(false);
 
     allocations = 0;
+    const size_t heapBefore = HeapInUse();
     counting = true;
     q->Open();
     counting = false;
+    const size_t heap = HeapInUse() - heapBefore;
 
     ASSERT_EQ(q->RecordCount(), Rows);
     EXPECT_EQ(q->BlobCount(), Rows);
     // Nothing per row: records and text bytes come from blocks of a megabyte
-    // each (not through operator new), and no blob object exists until a
-    // value is read. What is left grows the record list and the blob table
-    // geometrically, plus what every open allocates once.
-    EXPECT_LE(allocations.load(), 200);
+    // each (not through operator new), and no blob object or table entry
+    // exists until a value is read. What is left grows the record list and
+    // the block lists geometrically, plus what every open allocates once
+    // (94 here).
+    EXPECT_LE(allocations.load(), 100);
+    // What a row keeps beyond its record and its text's bytes: its place in
+    // the record list (8) and its text's length in front of the bytes (1).
+    if (HeapCounted) {
+        const double text = (5.0 * (LongTextEvery - 1) + 40.0) / LongTextEvery;
+        EXPECT_LE(static_cast<double>(heap) / Rows - q->GetRecordBufferSize() - text, 10.0);
+    }
 
     EXPECT_EQ(FieldInt(q, "ID"), 0);
     EXPECT_EQ(q->FieldByName("NOTE")->AsString(), "a note of some forty bytes, row by row..");

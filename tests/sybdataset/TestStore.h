@@ -70,6 +70,7 @@ public:
     using TSybDataSet::FSortFieldList;
     using TSybDataSet::Resort;
     using TSybDataSet::InternalAddRecord;
+    using TSybDataSet::SetBlobRefLimitsForTesting;
     using TSybDataSet::TFieldList;
     using TSybDataSet::_InternalBinarySearch;
     using TSybDataSet::_InternalCompareRecords;

@@ -1,0 +1,71 @@
+// The bytes of the text and image values the row decoder stores for one
+// result, appended side by side in large blocks and freed as a whole. A value
+// is found by its position, a number that stays the same when a block moves,
+// so a reference needs no table entry: the value's length lies in front of
+// its bytes (7 bits a byte, least significant first, a continuation bit on
+// top), and the lowest bit of that length prefix says whether the value is
+// still alive. Private to the store's blob table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace SybDataSet {
+
+class TTextArena {
+public:
+    TTextArena() = default;
+    TTextArena(const TTextArena&) = delete;
+    TTextArena& operator=(const TTextArena&) = delete;
+
+    // The largest value: its length prefix must fit 5 bytes.
+    static constexpr uint32_t MaxSize = 0x7FFFFFFF;
+
+    // Appends a live copy of Size bytes (at most MaxSize) and returns its
+    // position. Positions grow with each value and are never reused before
+    // Clear.
+    uint64_t Add(const char* Data, uint32_t Size);
+    // The position the next Add of Size bytes will return.
+    uint64_t NextPosition(uint32_t Size) const;
+    // The live value that starts at Position; false for a freed value or a
+    // position that starts none.
+    bool Find(uint64_t Position, const char*& Data, uint32_t& Size) const;
+    // Marks the value at Position freed (its bytes stay until Clear); false
+    // when there was no live value.
+    bool Free(uint64_t Position);
+    // Gives the unused end of the block being filled back to the heap. The
+    // block may move; positions stay valid.
+    void ShrinkToFit();
+    // Frees every block at once.
+    void Clear();
+
+private:
+    struct TFree {
+        void operator()(char* P) const;
+    };
+    struct TBlock {
+        uint64_t Base; // position of the block's first byte
+        size_t Capacity;
+        size_t Used;
+        std::unique_ptr<char, TFree> Bytes;
+    };
+    // The block holding Position's byte and that byte's offset in it.
+    const TBlock* Locate(uint64_t Position, size_t& Offset) const;
+    // A value's length prefix at P, at most Room bytes; false when there is
+    // no complete prefix.
+    static bool ReadPrefix(const char* P, size_t Room, uint64_t& Value, size_t& Length);
+    TBlock& NewBlock(size_t Capacity);
+
+    // By position (and so by age).
+    std::vector<TBlock> FBlocks;
+    // The block values are appended to; none before the first value.
+    size_t FCurrent = SIZE_MAX;
+    // Position after the last block's end.
+    uint64_t FEnd = 0;
+    size_t FGrowTo = 0; // bytes of the next block
+    mutable size_t FLastHit = 0;
+};
+
+} // namespace SybDataSet
