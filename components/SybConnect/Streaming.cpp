@@ -16,7 +16,9 @@ namespace {
 // object, so nothing is stored for it.
 template <class C>
 vcl::TPropInfo AboutProperty() {
-    return Object<C>("About", [](C&) -> vcl::TPersistent* { return nullptr; });
+    vcl::TPropInfo p = Object<C>("About", [](C&) -> vcl::TPersistent* { return nullptr; });
+    p.Type = &typeid(TKestrelAbout*);
+    return p;
 }
 } // namespace
 
