@@ -60,7 +60,7 @@ TPropertyList::TRow* TPropertyList::FindRow(const std::string& PropName) {
 
 bool TPropertyList::Typable(TRow& Row) const {
     if (Row.Editor) return (Row.Editor->GetAttributes() & vcl::paReadOnly) == 0;
-    return PropertyTypable(*Row.Prop);
+    return PropertyTypable(*FComponent, *Row.Prop);
 }
 
 std::string TPropertyList::ValueOf(TRow& Row) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "vcl/Classes/Strings.h"
 #include "vcl/SysUtils.h"
 
 namespace KestrelDesigner {
@@ -53,6 +54,45 @@ bool ValidIdent(const std::string& Name) {
     return true;
 }
 
+vcl::TStrings* StringsOf(vcl::TPersistent& Instance, const vcl::TPropInfo& Prop) {
+    return Prop.Kind == TPropKind::Object ? dynamic_cast<vcl::TStrings*>(Prop.GetObject(Instance)) : nullptr;
+}
+
+// One line of text for a string list, and back: lines apart by \n, a
+// backslash doubled, so that any text comes back as it was.
+std::string JoinLines(const vcl::TStrings& Lines) {
+    std::string out;
+    for (int i = 0; i < Lines.Count(); ++i) {
+        if (i > 0) out += "\\n";
+        for (char c : Lines.Get(i)) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    return out;
+}
+
+void SplitLines(const std::string& Text, vcl::TStrings& Lines) {
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] == '\\' && i + 1 < Text.size() && (Text[i + 1] == 'n' || Text[i + 1] == '\\')) {
+            if (Text[++i] == 'n')
+                lines.emplace_back();
+            else
+                lines.back() += '\\';
+        } else {
+            lines.back() += Text[i];
+        }
+    }
+    Lines.BeginUpdate();
+    try {
+        Lines.Clear();
+        if (!(lines.size() == 1 && lines[0].empty()))
+            for (const std::string& line : lines) Lines.Add(line);
+    } catch (...) {
+        Lines.EndUpdate();
+        throw;
+    }
+    Lines.EndUpdate();
+}
+
 } // namespace
 
 std::string PropertyText(vcl::TPersistent& Instance, const vcl::TPropInfo& Prop) {
@@ -87,6 +127,7 @@ std::string PropertyText(vcl::TPersistent& Instance, const vcl::TPropInfo& Prop)
         return component ? component->EventHandlerName(Prop.Name) : "";
     }
     case TPropKind::Object: {
+        if (vcl::TStrings* lines = StringsOf(Instance, Prop)) return JoinLines(*lines);
         vcl::TPersistent* object = Prop.GetObject(Instance);
         return object ? "(" + object->ClassName() + ")" : "";
     }
@@ -99,8 +140,9 @@ std::string PropertyText(vcl::TPersistent& Instance, const vcl::TPropInfo& Prop)
     return "";
 }
 
-bool PropertyTypable(const vcl::TPropInfo& Prop) {
+bool PropertyTypable(vcl::TPersistent& Instance, const vcl::TPropInfo& Prop) {
     switch (Prop.Kind) {
+    case TPropKind::Object: return StringsOf(Instance, Prop) != nullptr;
     case TPropKind::Ordinal:
     case TPropKind::Boolean:
     case TPropKind::Enum:
@@ -184,6 +226,12 @@ void SetPropertyText(vcl::TComponent& Root, vcl::TPersistent& Instance, const vc
         Prop.SetRef(Instance, ref);
         return;
     }
+    case TPropKind::Object:
+        if (vcl::TStrings* lines = StringsOf(Instance, Prop)) {
+            SplitLines(Text, *lines);
+            return;
+        }
+        [[fallthrough]];
     default: throw Exception(Format("%s cannot be typed into", {Prop.Name}));
     }
 }

@@ -10,12 +10,14 @@ namespace KestrelDesigner {
 
 // The value as text: integers in decimal, Booleans and enumerations by name,
 // sets as [a, b], component references by the referred component's name,
-// events by the handler name stored for them, objects as (TClassName).
+// events by the handler name stored for them, a string list (SQL) as its
+// lines joined by \n (a backslash in a line shows as \\), other objects as
+// (TClassName).
 std::string PropertyText(vcl::TPersistent& Instance, const vcl::TPropInfo& Prop);
 
-// Whether typed text can be applied to the property at all (objects,
-// collections, events and custom values cannot).
-bool PropertyTypable(const vcl::TPropInfo& Prop);
+// Whether typed text can be applied to the property at all (objects other
+// than string lists, collections, events and custom values cannot).
+bool PropertyTypable(vcl::TPersistent& Instance, const vcl::TPropInfo& Prop);
 
 // Sets the property from typed text. Enumerations, sets and Booleans take
 // their names (ASCII case does not matter); a component reference takes the
