@@ -1,8 +1,10 @@
 # What `cmake --install` puts in place: the package library of this tree
 # (kestrel5, or kestrel4 in a tree configured with KESTREL_VCL_VERSION=4) with
-# the FreeTDS adapter beside it, the public headers, kestrel-sql and
+# the host class library it links (kestrelvcl5 / kestrelvcl4) and the FreeTDS
+# adapter beside it, the public headers, kestrel-sql and
 # kestrel-sandbox, a CMake package (find_package(Kestrel), imported targets
-# Kestrel::kestrel5 / Kestrel::kestrel4) and a pkg-config file per package.
+# Kestrel::kestrel5 / Kestrel::kestrel4, which bring Kestrel::vcl5 /
+# Kestrel::vcl4 with them) and a pkg-config file per package.
 # Both trees may install into one prefix: they share the headers, the adapter
 # and the CMake package's entry file, and add their own library, targets file
 # and pkg-config file.
@@ -15,7 +17,7 @@ include(CMakePackageConfigHelpers)
 set(KESTREL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kestrel)
 set(KESTREL_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/kestrel)
 
-install(TARGETS ${KESTREL_PACKAGE} EXPORT ${KESTREL_PACKAGE}-targets
+install(TARGETS ${KESTREL_VCL_LIBRARY} ${KESTREL_PACKAGE} EXPORT ${KESTREL_PACKAGE}-targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(TARGET kestrel_freetds_ct)
   install(TARGETS kestrel_freetds_ct LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})

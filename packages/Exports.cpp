@@ -2,7 +2,6 @@
 // them; programs that link the components statically call kestrel::Initialize.
 #include <algorithm>
 
-#include "design/SybConnectDesign.h"
 #include "packages/Package.h"
 
 extern "C" {
@@ -11,7 +10,7 @@ void Initialize(void) { kestrel::Initialize(); }
 
 void Finalize(void) { kestrel::Finalize(); }
 
-void Register(void) { SybConnect::Register(); }
+void Register(void) { kestrel::Register(); }
 
 const KestrelPackageInfo* GetPackageInfoTable(void) { return &kestrel::PackageInfo(); }
 

@@ -10,7 +10,9 @@
 #include "binding/Ctpublic.h"
 #include "components/SybConnect.h"
 #include "design/KestrelAboutFrm.h"
+#include "design/SybConnectDesign.h"
 #include "design/SybConnectPropertyFrm.h"
+#include "vcl/DesignIntf.h"
 #include "vcl/System.h"
 
 namespace kestrel {
@@ -57,6 +59,11 @@ TState State = TState::Ended;
 int StartedUnits = 0;
 std::vector<KestrelUnitEvent> Log;
 
+// What the design-time registrations know this package by: an object of its
+// own, at one address for as long as the package is loaded.
+const char ModuleTag = 0;
+constexpr vcl::TModuleId Module = &ModuleTag;
+
 } // namespace
 
 void Initialize() {
@@ -80,6 +87,9 @@ void Initialize() {
 }
 
 void Finalize() {
+    // The registrations point into the package's code, which the host may
+    // unload next: they go whatever state the units are in.
+    vcl::UnregisterModule(Module);
     if (State != TState::Started) return;
     State = TState::Ending;
     // Every unit ends and the libraries go even when one end raises; the first
@@ -101,6 +111,17 @@ void Finalize() {
     }
     State = TState::Ended;
     if (failure) std::rethrow_exception(failure);
+}
+
+void Register() {
+    vcl::UnregisterModule(Module);
+    vcl::TRegisteringModule scope(Module);
+    try {
+        SybConnect::Register();
+    } catch (...) {
+        vcl::UnregisterModule(Module);
+        throw;
+    }
 }
 
 const KestrelPackageInfo& PackageInfo() {

@@ -12,6 +12,12 @@
 // when the package ended)" and destroying a component calls nothing. Such a
 // connection stays out of the registry of a later start and cannot connect.
 //
+// Register puts the package's components and editors into the host class
+// library's design-time registry as belonging to the package (a second call
+// replaces what the first put there, and a Register that raises leaves none of
+// it); Finalize takes them out again, so that a host that unloads the package
+// afterwards keeps nothing that points into it.
+//
 // A host that loads the package library with dlopen uses the C entry points of
 // packages/PackageInfo.h, which are these.
 #pragma once
@@ -24,6 +30,7 @@ namespace kestrel {
 
 void Initialize();
 void Finalize();
+void Register();
 
 // The units of this build in start order.
 const KestrelPackageInfo& PackageInfo();

@@ -13,7 +13,10 @@
  * Register is what a designer calls once the package has started: it puts
  * TSybConnect and TSybQuery on the palette page "Kestrel" and registers the
  * connection's component editor and the About property's editor with the
- * host class library's design-time interfaces of the package. */
+ * host class library's design-time interfaces of the package. Finalize takes
+ * them out again (and a second Register replaces them): a host that links the
+ * host class library itself keeps nothing that points into the package once
+ * it unloads it. */
 #ifndef KESTREL_PACKAGES_PACKAGEINFO_H
 #define KESTREL_PACKAGES_PACKAGEINFO_H
 

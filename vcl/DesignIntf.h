@@ -2,8 +2,11 @@
 // Register calls to put its components on the palette and to give them
 // component and property editors, and the editors' base classes.
 //
-// Registrations live for the process (a designer loads a package once);
-// ClearRegistrations forgets them all. A class is named by its C++ type;
+// Registrations made while a TRegisteringModule names a module belong to it,
+// and UnregisterModule drops them: a package library's Register runs inside
+// such a scope and its end drops what it registered, so that a host that
+// unloads the package keeps no entry pointing into the unloaded code. Others
+// live until ClearRegistrations, which forgets them all. A class is named by its C++ type;
 // ClassNameOf gives the name the designer shows (the class name without its
 // namespace, e.g. "TSybConnect").
 #pragma once
@@ -118,6 +121,11 @@ TPropertyEditorFactory PropertyEditorClass() {
     };
 }
 
+// Identifies a module (a package library) to the registrations: any address
+// that stays the same for as long as the module is loaded, e.g. of one of its
+// own objects. Null is no module.
+using TModuleId = const void*;
+
 void RegisterComponents(const std::string& Page, const std::vector<TComponentClass>& ComponentClasses);
 void RegisterComponentEditor(const TComponentClass& ComponentClass, TComponentEditorFactory EditorClass);
 // PropertyType is the property's declared type; a null ComponentClass and an
@@ -129,6 +137,8 @@ void RegisterPropertyEditor(const std::type_info& PropertyType, const TComponent
 struct TPaletteEntry {
     std::string Page;
     TComponentClass ComponentClass;
+    // The module that registered the entry (see TRegisteringModule); null for none.
+    TModuleId Module = nullptr;
 };
 const std::vector<TPaletteEntry>& RegisteredComponents();
 // The editor registered last for the component's class or a base of it;
@@ -140,5 +150,23 @@ std::unique_ptr<TPropertyEditor> GetPropertyEditor(const std::type_info& Propert
                                                    std::vector<TComponent*> Components,
                                                    const std::string& PropertyName, IDesigner* Designer);
 void ClearRegistrations();
+
+// While one exists, registrations belong to Module; scopes nest, and the end
+// of the inner one gives the registrations back to the outer one's module.
+class TRegisteringModule {
+public:
+    explicit TRegisteringModule(TModuleId Module);
+    ~TRegisteringModule();
+    TRegisteringModule(const TRegisteringModule&) = delete;
+    TRegisteringModule& operator=(const TRegisteringModule&) = delete;
+
+private:
+    TModuleId FPrevious;
+};
+
+// Drops the palette entries, component editors and property editors Module
+// registered and keeps every other one in its order; nothing for null or a
+// module that registered nothing.
+void UnregisterModule(TModuleId Module);
 
 } // namespace vcl

@@ -6,6 +6,8 @@
 set -euo pipefail
 build=$1 package=$2 libdir=$3 cxx=$4 sanitize=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
+# The shared host class library of the package's version (kestrel5: kestrelvcl5).
+vcl=kestrelvcl${package#kestrel}
 
 work=$(mktemp -d)
 sandbox_pid=
@@ -26,12 +28,16 @@ fail() {
 prefix=$work/prefix
 timeout 120 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in "$libdir/lib$package.so" "$libdir/libkestrel_freetds_ct.so" bin/kestrel-sql bin/kestrel-sandbox \
+for f in "$libdir/lib$package.so" "$libdir/lib$vcl.so" "$libdir/libkestrel_freetds_ct.so" bin/kestrel-sql bin/kestrel-sandbox \
          include/kestrel/components/SybConnect.h include/kestrel/components/SybDataSet.h \
          include/kestrel/packages/PackageInfo.h include/kestrel/binding/Ctpublic.h include/kestrel/vcl/DB.h \
          "$libdir/cmake/Kestrel/KestrelConfig.cmake" "$libdir/pkgconfig/$package.pc"; do
     [[ -e $prefix/$f ]] || fail "$f was not installed"
 done
+
+# The package links the host class library rather than holding a copy of it.
+readelf -d "$prefix/$libdir/lib$package.so" | grep -q "NEEDED.*\[lib$vcl\.so\]" ||
+    fail "lib$package.so does not link lib$vcl.so"
 
 # Nothing of the build tree: the installed programs and libraries find each
 # other through their relative run paths. Under a sanitizer dlopen ignores the

@@ -40,6 +40,7 @@ namespace {
 struct TComponentEditorEntry {
     TComponentClass ComponentClass;
     TComponentEditorFactory Editor;
+    TModuleId Module;
 };
 
 struct TPropertyEditorEntry {
@@ -47,12 +48,14 @@ struct TPropertyEditorEntry {
     std::optional<TComponentClass> ComponentClass;
     std::string PropertyName;
     TPropertyEditorFactory Editor;
+    TModuleId Module;
 };
 
 struct TRegistry {
     std::vector<TPaletteEntry> Palette;
     std::vector<TComponentEditorEntry> ComponentEditors;
     std::vector<TPropertyEditorEntry> PropertyEditors;
+    TModuleId Current = nullptr;
 };
 
 TRegistry& Registry() {
@@ -63,11 +66,12 @@ TRegistry& Registry() {
 } // namespace
 
 void RegisterComponents(const std::string& Page, const std::vector<TComponentClass>& ComponentClasses) {
-    for (const TComponentClass& c : ComponentClasses) Registry().Palette.push_back({Page, c});
+    TRegistry& r = Registry();
+    for (const TComponentClass& c : ComponentClasses) r.Palette.push_back({Page, c, r.Current});
 }
 
 void RegisterComponentEditor(const TComponentClass& ComponentClass, TComponentEditorFactory EditorClass) {
-    Registry().ComponentEditors.push_back({ComponentClass, std::move(EditorClass)});
+    Registry().ComponentEditors.push_back({ComponentClass, std::move(EditorClass), Registry().Current});
 }
 
 void RegisterPropertyEditor(const std::type_info& PropertyType, const TComponentClass* ComponentClass,
@@ -75,7 +79,7 @@ void RegisterPropertyEditor(const std::type_info& PropertyType, const TComponent
     std::optional<TComponentClass> cls;
     if (ComponentClass) cls = *ComponentClass;
     Registry().PropertyEditors.push_back(
-        {std::type_index(PropertyType), std::move(cls), PropertyName, std::move(EditorClass)});
+        {std::type_index(PropertyType), std::move(cls), PropertyName, std::move(EditorClass), Registry().Current});
 }
 
 const std::vector<TPaletteEntry>& RegisteredComponents() { return Registry().Palette; }
@@ -107,6 +111,20 @@ void ClearRegistrations() {
     r.Palette.clear();
     r.ComponentEditors.clear();
     r.PropertyEditors.clear();
+}
+
+TRegisteringModule::TRegisteringModule(TModuleId Module) : FPrevious(Registry().Current) {
+    Registry().Current = Module;
+}
+
+TRegisteringModule::~TRegisteringModule() { Registry().Current = FPrevious; }
+
+void UnregisterModule(TModuleId Module) {
+    if (!Module) return;
+    TRegistry& r = Registry();
+    std::erase_if(r.Palette, [&](const TPaletteEntry& e) { return e.Module == Module; });
+    std::erase_if(r.ComponentEditors, [&](const TComponentEditorEntry& e) { return e.Module == Module; });
+    std::erase_if(r.PropertyEditors, [&](const TPropertyEditorEntry& e) { return e.Module == Module; });
 }
 
 } // namespace vcl
