@@ -6,7 +6,6 @@
 #include <exception>
 #include <filesystem>
 
-#include "vcl/DesignIntf.h"
 #include "vcl/SysUtils.h"
 
 namespace KestrelDesigner {
@@ -55,8 +54,6 @@ TPackageLibrary::~TPackageLibrary() {
     } catch (...) {
         // Nothing a designer that is going away could do about it.
     }
-    // What Register left behind holds the package's code: it goes first.
-    vcl::ClearRegistrations();
     dlclose(FHandle);
 }
 

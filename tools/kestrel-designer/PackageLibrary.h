@@ -12,7 +12,8 @@ public:
     // (and the loader's reason) when it cannot be loaded, lacks an entry
     // point, or its start fails; nothing stays loaded then.
     explicit TPackageLibrary(const std::string& Path);
-    // Finalize, then dlclose. Components of the package must be gone by now.
+    // Finalize (which takes the package's registrations out again), then
+    // dlclose. Components of the package must be gone by now.
     ~TPackageLibrary();
     TPackageLibrary(const TPackageLibrary&) = delete;
     TPackageLibrary& operator=(const TPackageLibrary&) = delete;
