@@ -317,8 +317,16 @@ TEST_F(DesignerTest, OpenShowsAFileAndRefusesAFaultyOneWhole) {
             FT::Click(*box);
             return true;
         });
+        // Opened again: its connection's name clashes with the one shown.
         script.Add([&] {
             EXPECT_EQ(Shown(designer, "Master"), "Master1");
+            FT::Click(designer.OpenButton());
+            return true;
+        });
+        script.Add([&] {
+            EXPECT_EQ(designer.Message(), "Opened " + Path);
+            EXPECT_EQ(designer.Module().ComponentCount(), 3);
+            EXPECT_EQ(designer.Selected(), nullptr);
             FT::Click(designer.FileEdit());
             FT::PressKey("End");
             FT::TypeText(".bad");
@@ -329,6 +337,8 @@ TEST_F(DesignerTest, OpenShowsAFileAndRefusesAFaultyOneWhole) {
             EXPECT_NE(designer.Message().find("NoSuchProperty"), std::string::npos) << designer.Message();
             EXPECT_NE(designer.Message().find("line 5"), std::string::npos) << designer.Message();
             EXPECT_EQ(designer.Module().ComponentCount(), 3);
+            EXPECT_EQ(designer.Module().GetName(), "Orders");
+            EXPECT_NE(designer.Module().FindComponent("Detail1"), nullptr);
             EXPECT_EQ(designer.Module().FindComponent("Other"), nullptr);
             EXPECT_EQ(designer.FileName(), Path);
             designer.SetModalResult(vcl::mrOk);

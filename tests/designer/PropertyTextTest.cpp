@@ -8,6 +8,7 @@
 #include "components/SybConnect.h"
 #include "tools/kestrel-designer/PropertyText.h"
 #include "vcl/Classes.h"
+#include "vcl/DB.h"
 
 namespace {
 
@@ -157,6 +158,42 @@ TEST_F(PropertyTextTest, BeingDesignedNothingLogsInOrOpensButTheValueIsKept) {
     EXPECT_FALSE(c->GetConnected());
     EXPECT_FALSE(q->Active());
     EXPECT_EQ(Get(*q, "Active"), "True");
+}
+
+TEST_F(PropertyTextTest, DesignedEventsTakeHandlerNamesThatTheFormKeepsForTheProgram) {
+    EXPECT_EQ(Set(*Conn, "OnConnect", "LoggedIn"), "");
+    EXPECT_EQ(Set(*Query, "AfterOpen", " Opened "), "");
+    EXPECT_EQ(Set(*Conn, "OnDisconnect", "1st"), "'1st' is not a valid handler name for OnDisconnect");
+    EXPECT_EQ(Get(*Conn, "OnConnect"), "LoggedIn");
+    EXPECT_EQ(Get(*Query, "AfterOpen"), "Opened");
+    EXPECT_EQ(Get(*Conn, "OnDisconnect"), "");
+    const std::string text = vcl::WriteComponentText(&Module);
+    EXPECT_NE(text.find("OnConnect = LoggedIn"), std::string::npos) << text;
+    EXPECT_NE(text.find("AfterOpen = Opened"), std::string::npos) << text;
+    EXPECT_EQ(Set(*Conn, "OnConnect", ""), "");
+    EXPECT_EQ(vcl::WriteComponentText(&Module).find("OnConnect"), std::string::npos);
+
+    // Read back while designing: the names without handlers. (A connection's
+    // name is unique among the live ones.)
+    Module.DestroyComponents();
+    vcl::TDataModule designed(nullptr);
+    designed.SetDesigning(true);
+    vcl::ReadComponentText(text, &designed);
+    EXPECT_EQ(Get(*designed.FindComponent("SybConnect1"), "OnConnect"), "LoggedIn");
+    designed.DestroyComponents();
+    // A program must supply them.
+    vcl::TDataModule running(nullptr);
+    try {
+        vcl::ReadComponentText(text, &running);
+        ADD_FAILURE() << "read without its handlers";
+    } catch (const vcl::EFormError& e) {
+        EXPECT_NE(std::string(e.what()).find("Handler LoggedIn"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(running.ComponentCount(), 0);
+    running.RegisterHandler<vcl::TNotifyEvent>("LoggedIn", [](vcl::TObject*) {});
+    running.RegisterHandler<vcl::TDataSetNotifyEvent>("Opened", [](vcl::TDataSet*) {});
+    vcl::ReadComponentText(text, &running);
+    EXPECT_EQ(running.ComponentCount(), 2);
 }
 
 TEST_F(PropertyTextTest, NewNamesTakeTheClassNameAndTheFirstFreeNumber) {

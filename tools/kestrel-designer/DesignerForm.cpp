@@ -148,10 +148,37 @@ void TDesignerForm::NewFile() {
     Report("New data module");
 }
 
+std::unique_ptr<vcl::TDataModule> TDesignerForm::ReadReplacing(const std::string& FileName) {
+    try {
+        return OpenModule(FileName);
+    } catch (const std::exception&) {
+        if (FModule->ComponentCount() == 0) throw;
+    }
+    // The file may clash with the module it replaces (a connection's name is
+    // unique among the live ones, as when the same file is opened again):
+    // read it once more with that module put away as its text, which comes
+    // back if the file fails again.
+    const std::string kept = vcl::WriteComponentText(FModule.get());
+    SetModule(NewModule());
+    try {
+        return OpenModule(FileName);
+    } catch (const std::exception&) {
+        std::unique_ptr<vcl::TDataModule> old = NewModule();
+        try {
+            old->SetName("");
+            vcl::ReadComponentText(kept, old.get());
+        } catch (const std::exception&) {
+            old = NewModule();
+        }
+        SetModule(std::move(old));
+        throw;
+    }
+}
+
 void TDesignerForm::OpenFile(const std::string& FileName) {
     FProperties->CommitPending();
     try {
-        std::unique_ptr<vcl::TDataModule> module = OpenModule(FileName);
+        std::unique_ptr<vcl::TDataModule> module = ReadReplacing(FileName);
         SetModule(std::move(module));
         FFileName = FileName;
         FFileEdit->SetText(FileName);

@@ -33,7 +33,10 @@ public:
     ~TDesignerForm() override;
 
     // The file commands; each reports its outcome in the message line and
-    // raises nothing.
+    // raises nothing. A file that cannot be read leaves the module as it was
+    // (when the file's connections clash with the module's own, it is read
+    // with the module put away as its text, and that text comes back if the
+    // file fails: what is not stored, the password, is then gone).
     void NewFile();
     void OpenFile(const std::string& FileName);
     // Save writes to the current file (the one opened or saved last), or,
@@ -70,6 +73,7 @@ private:
     void Report(const std::string& Text);
     void UpdateCaption();
     void Save(const std::string& FileName);
+    std::unique_ptr<vcl::TDataModule> ReadReplacing(const std::string& FileName);
 
     std::unique_ptr<vcl::TDataModule> FModule;
     vcl::TComponent* FSelected = nullptr;

@@ -142,6 +142,10 @@ std::string PropertyText(vcl::TPersistent& Instance, const vcl::TPropInfo& Prop)
 
 bool PropertyTypable(vcl::TPersistent& Instance, const vcl::TPropInfo& Prop) {
     switch (Prop.Kind) {
+    case TPropKind::Method: {
+        auto* component = dynamic_cast<vcl::TComponent*>(&Instance);
+        return component && component->HasState(vcl::csDesigning);
+    }
     case TPropKind::Object: return StringsOf(Instance, Prop) != nullptr;
     case TPropKind::Ordinal:
     case TPropKind::Boolean:
@@ -226,6 +230,16 @@ void SetPropertyText(vcl::TComponent& Root, vcl::TPersistent& Instance, const vc
         Prop.SetRef(Instance, ref);
         return;
     }
+    case TPropKind::Method:
+        // The name of the handler the program that loads the form supplies.
+        if (auto* component = dynamic_cast<vcl::TComponent*>(&Instance);
+            component && component->HasState(vcl::csDesigning)) {
+            if (!text.empty() && !ValidIdent(text))
+                throw Exception(Format("'%s' is not a valid handler name for %s", {Text, Prop.Name}));
+            component->SetEventHandlerName(Prop.Name, text);
+            return;
+        }
+        throw Exception(Format("%s cannot be typed into", {Prop.Name}));
     case TPropKind::Object:
         if (vcl::TStrings* lines = StringsOf(Instance, Prop)) {
             SplitLines(Text, *lines);

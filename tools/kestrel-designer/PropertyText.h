@@ -16,7 +16,8 @@ namespace KestrelDesigner {
 std::string PropertyText(vcl::TPersistent& Instance, const vcl::TPropInfo& Prop);
 
 // Whether typed text can be applied to the property at all (objects other
-// than string lists, collections, events and custom values cannot).
+// than string lists, collections and custom values cannot; events only on a
+// component being designed, where they take a handler's name).
 bool PropertyTypable(vcl::TPersistent& Instance, const vcl::TPropInfo& Prop);
 
 // Sets the property from typed text. Enumerations, sets and Booleans take
