@@ -36,7 +36,7 @@ private:
     bool FWordWrap = false;
 };
 
-// Sender and the key: '\r' for Return.
+// Sender and the key: '\r' for Return, '\x1b' for Escape.
 using TKeyPressEvent = std::function<void(TObject* Sender, char Key)>;
 
 // A single-line edit. A PasswordChar other than '\0' masks the text. A
@@ -56,8 +56,8 @@ public:
     bool GetReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value);
     TNotifyEvent OnChange;
-    // Return pressed in the edit; while assigned, Return no longer reaches
-    // the form's default button. Runs after the toolkit's event.
+    // Return or Escape pressed in the edit; while assigned, neither reaches
+    // the form's default or cancel button. Runs after the toolkit's event.
     TKeyPressEvent OnKeyPress;
     // The edit lost the keyboard focus. Runs after the toolkit's event.
     TNotifyEvent OnExit;

@@ -179,6 +179,19 @@ TEST_F(DesignerTest, PlacesSetsAndSavesAFormThatOpensAgainstTheSandbox) {
         });
         script.Add([&] { return TypeProperty(designer, "UserName", "sa"), true; });
         script.Add([&] { return TypeProperty(designer, "Database", "kestrel_sample"), true; });
+        // Escape takes typed text back (and leaves the designer open).
+        script.Add([&] {
+            FT::Click(*designer.Properties().FindRow("UserName")->Value);
+            FT::TypeText("zzz");
+            FT::PressKey("Escape");
+            return true;
+        });
+        script.Add([&] {
+            EXPECT_EQ(Shown(designer, "UserName"), "sa");
+            EXPECT_EQ(conn->GetUserName(), "sa");
+            EXPECT_TRUE(designer.Showing());
+            return true;
+        });
         script.Add([&] { return TypeProperty(designer, "DatabaseName", "DesignConn"), true; });
         script.Add([&] { return TypeProperty(designer, "LoginTimeout", "abc"), true; });
         script.Add([&] {

@@ -63,7 +63,8 @@ std::string DefaultPackagePath(const std::string& Program) {
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (ec) self = fs::absolute(Program, ec);
     const fs::path dir = self.parent_path();
-    for (const fs::path& candidate : {dir / file, dir.parent_path() / "lib" / file})
+    for (const fs::path& candidate :
+         {dir / file, dir.parent_path() / "lib" / file, dir / KESTREL_DESIGNER_LIB_DIR / file})
         if (fs::exists(candidate, ec)) return candidate.lexically_normal().string();
     return "";
 }

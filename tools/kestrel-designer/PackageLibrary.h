@@ -28,8 +28,8 @@ private:
 
 // The package a designer started as Program loads by default: libkestrel5.so
 // (libkestrel4.so in a version-4 build) beside the program, or in ../lib from
-// it (an installed tree), or in the build tree's lib folder. Empty when none
-// is there.
+// it (the build tree's lib folder), or in the installed tree's library folder.
+// Empty when none is there.
 std::string DefaultPackagePath(const std::string& Program);
 
 } // namespace KestrelDesigner

@@ -95,7 +95,12 @@ void TPropertyList::Rebuild() {
         row->Value->SetReadOnly(!Typable(*row));
         if (!Typable(*row)) row->Value->SetColor(vcl::clBtnFace);
         TRow* r = row.get();
-        row->Value->OnKeyPress = [this, r](vcl::TObject*, char) { Apply(*r); };
+        row->Value->OnKeyPress = [r, this](vcl::TObject*, char Key) {
+            if (Key == '\r')
+                Apply(*r);
+            else // Escape: the typed text goes, the value stays.
+                r->Value->SetText(r->Shown);
+        };
         row->Value->OnExit = [this, r](vcl::TObject*) { Apply(*r); };
         if (dialog) {
             row->Ellipsis = std::make_unique<vcl::TButton>(nullptr);

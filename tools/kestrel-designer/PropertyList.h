@@ -2,7 +2,7 @@
 // component (name, value), on two pages: properties and events.
 //
 // A value is typed into the row's edit and applied on Return or when the
-// edit loses the focus. A property with a registered property editor shows
+// edit loses the focus; Escape takes the typed text back. A property with a registered property editor shows
 // the editor's text; paDialog adds a "..." button that calls its Edit, and
 // paReadOnly keeps the text from being typed into.
 #pragma once

@@ -87,16 +87,18 @@ void TLabel::UpdateWidget() {
 
 namespace {
 
-// Hands Return and the loss of focus to the edit's handlers.
+// Hands Return, Escape and the loss of focus to the edit's handlers.
 class TEditInput : public Fl_Input {
 public:
     TEditInput() : Fl_Input(0, 0, 0, 0) {}
     int handle(int event) override {
         auto* edit = static_cast<TEdit*>(user_data());
-        if (event == FL_KEYBOARD && edit && edit->OnKeyPress &&
-            (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
-            Backend::Defer(*edit, [edit] {
-                if (TKeyPressEvent handler = edit->OnKeyPress) handler(edit, '\r');
+        const int key = Fl::event_key();
+        if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && edit && edit->OnKeyPress && Fl::focus() == this &&
+            (key == FL_Enter || key == FL_KP_Enter || key == FL_Escape)) {
+            const char pressed = key == FL_Escape ? '\x1b' : '\r';
+            Backend::Defer(*edit, [edit, pressed] {
+                if (TKeyPressEvent handler = edit->OnKeyPress) handler(edit, pressed);
             });
             return 1;
         }
