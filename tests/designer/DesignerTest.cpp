@@ -364,5 +364,28 @@ TEST_F(DesignerTest, OpenShowsAFileAndRefusesAFaultyOneWhole) {
     EXPECT_TRUE(script.Done());
 }
 
+// What is not a package library of this host class library is refused,
+// naming the file, and nothing stays loaded.
+TEST(PackageLibraryTest, WhatIsNoPackageIsRefusedNamingIt) {
+    const std::string dir = std::filesystem::path(KESTREL_PACKAGE_PATH).parent_path().string();
+    const std::string vclLibrary = dir + "/libkestrelvcl" + std::to_string(KESTREL_VCL_VERSION) + ".so";
+    struct TCase {
+        std::string Path;
+        std::string Message;
+    } cases[] = {
+        {dir + "/no-such-package.so", "Cannot load the package " + dir + "/no-such-package.so: "},
+        {vclLibrary, vclLibrary + " is not a package library: it has no entry point Initialize"},
+    };
+    for (const TCase& c : cases) {
+        try {
+            KestrelDesigner::TPackageLibrary library(c.Path);
+            ADD_FAILURE() << c.Path << " was loaded";
+        } catch (const vcl::Exception& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, c.Message.size()), c.Message);
+        }
+    }
+    EXPECT_TRUE(vcl::RegisteredComponents().empty());
+}
+
 } // namespace
 } // namespace FormsTests

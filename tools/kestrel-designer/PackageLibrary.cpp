@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "packages/PackageInfo.h"
 #include "vcl/SysUtils.h"
 
 namespace KestrelDesigner {
@@ -32,6 +33,17 @@ TPackageLibrary::TPackageLibrary(const std::string& Path) : FPath(Path) {
     if (!FHandle) {
         const char* reason = dlerror();
         throw vcl::Exception(vcl::Format("Cannot load the package %s: %s", {Path, reason ? reason : "unknown reason"}));
+    }
+    // A package of the other host class library brings a second one along:
+    // what it registers would never reach this designer's palette.
+    if (auto info = reinterpret_cast<KestrelGetPackageInfoTableProc>(dlsym(FHandle, "GetPackageInfoTable"))) {
+        const int version = info()->HostLibraryVersion;
+        if (version != KESTREL_VCL_VERSION) {
+            dlclose(FHandle);
+            throw vcl::Exception(vcl::Format(
+                "The package %s is built against version %d of the host class library; this designer uses version %d",
+                {Path, version, KESTREL_VCL_VERSION}));
+        }
     }
     TEntry initialize = Entry(FHandle, Path, "Initialize");
     TEntry finalize = Entry(FHandle, Path, "Finalize");
