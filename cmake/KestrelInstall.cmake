@@ -1,7 +1,7 @@
 # What `cmake --install` puts in place: the package library of this tree
 # (kestrel5, or kestrel4 in a tree configured with KESTREL_VCL_VERSION=4) with
 # the host class library it links (kestrelvcl5 / kestrelvcl4) and the FreeTDS
-# adapter beside it, the public headers, kestrel-sql and
+# adapter beside it, the public headers, kestrel-sql, kestrel-designer and
 # kestrel-sandbox, a CMake package (find_package(Kestrel), imported targets
 # Kestrel::kestrel5 / Kestrel::kestrel4, which bring Kestrel::vcl5 /
 # Kestrel::vcl4 with them) and a pkg-config file per package.
@@ -22,7 +22,7 @@ install(TARGETS ${KESTREL_VCL_LIBRARY} ${KESTREL_PACKAGE} EXPORT ${KESTREL_PACKA
 if(TARGET kestrel_freetds_ct)
   install(TARGETS kestrel_freetds_ct LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
-foreach(program kestrel-sql kestrel-sandbox)
+foreach(program kestrel-sql kestrel-sandbox kestrel-designer)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

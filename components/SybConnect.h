@@ -160,6 +160,9 @@ public:
     TKestrelAbout* GetAbout() const { return FAbout; }
     void SetAbout(TKestrelAbout* Value) { FAbout = Value; }
     bool GetConnected() const { return FConnected; }
+    // While csDesigning (a designer's module) SetConnected(true) does not log
+    // in: the value is kept here, and Loaded logs in nowhere either.
+    bool DesignConnected() const { return FStreamedConnected; }
     // While the component is read from a form file only remembers the value.
     void SetConnected(bool Value);
     const std::string& GetServerName() const { return FServerName; }

@@ -7,6 +7,7 @@
 // the widget is created with the control and freed with it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@
 #include "vcl/Graphics.h"
 
 namespace vcl {
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+// Sender, the button, and where the pointer was in the control's client area.
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, int X, int Y)>;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };

@@ -19,6 +19,9 @@ public:
     void SetBevelOuter(TPanelBevel Value);
     TAlignment GetAlignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
+    // A button pressed over the panel itself (not over a control on it).
+    // Runs after the toolkit has handled the event; it may free the panel.
+    TMouseEvent OnMouseDown;
 
 protected:
     int BorderWidth() const override { return FBevelOuter == bvNone ? 0 : 1; }

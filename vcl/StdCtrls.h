@@ -2,6 +2,7 @@
 // push buttons.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "vcl/Controls.h"
@@ -35,7 +36,11 @@ private:
     bool FWordWrap = false;
 };
 
-// A single-line edit. A PasswordChar other than '\0' masks the text.
+// Sender and the key: '\r' for Return, '\x1b' for Escape.
+using TKeyPressEvent = std::function<void(TObject* Sender, char Key)>;
+
+// A single-line edit. A PasswordChar other than '\0' masks the text. A
+// ReadOnly edit shows its text and takes the focus but cannot be typed into.
 class TEdit : public TWinControl {
 public:
     explicit TEdit(TComponent* AOwner);
@@ -48,7 +53,14 @@ public:
     // Characters the edit takes at most; 0 is no limit.
     int GetMaxLength() const { return FMaxLength; }
     void SetMaxLength(int Value);
+    bool GetReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
     TNotifyEvent OnChange;
+    // Return or Escape pressed in the edit; while assigned, neither reaches
+    // the form's default or cancel button. Runs after the toolkit's event.
+    TKeyPressEvent OnKeyPress;
+    // The edit lost the keyboard focus. Runs after the toolkit's event.
+    TNotifyEvent OnExit;
 
 protected:
     void UpdateWidget() override;
@@ -56,6 +68,7 @@ protected:
 private:
     char FPasswordChar = '\0';
     int FMaxLength = 0;
+    bool FReadOnly = false;
 };
 
 // A push button. Clicking it runs OnClick, then a ModalResult other than

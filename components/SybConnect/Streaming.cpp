@@ -16,7 +16,9 @@ namespace {
 // object, so nothing is stored for it.
 template <class C>
 vcl::TPropInfo AboutProperty() {
-    return Object<C>("About", [](C&) -> vcl::TPersistent* { return nullptr; });
+    vcl::TPropInfo p = Object<C>("About", [](C&) -> vcl::TPersistent* { return nullptr; });
+    p.Type = &typeid(TKestrelAbout*);
+    return p;
 }
 } // namespace
 
@@ -28,7 +30,10 @@ const vcl::TClassInfo& TSybConnect::StaticClassInfo() {
         {
             AboutProperty<TSybConnect>(),
             NotStored(Boolean<TSybConnect>(
-                "Connected", [](TSybConnect& c) { return c.GetConnected(); },
+                "Connected",
+                [](TSybConnect& c) {
+                    return c.GetConnected() || (c.HasState(vcl::csDesigning) && c.DesignConnected());
+                },
                 [](TSybConnect& c, bool v) { c.SetConnected(v); }, false)),
             String<TSybConnect>(
                 "ServerName", [](TSybConnect& c) { return c.GetServerName(); },
@@ -71,7 +76,9 @@ const vcl::TClassInfo& TSybConnect::StaticClassInfo() {
 }
 
 void TSybConnect::SetConnected(bool Value) {
-    if (HasState(vcl::csReading)) {
+    // Being designed, a connection logs in nowhere: the value is kept for the
+    // designer to show.
+    if (HasState(vcl::csReading) || (HasState(vcl::csDesigning) && (Value || !FConnected))) {
         FStreamedConnected = Value;
         return;
     }
@@ -84,7 +91,7 @@ void TSybConnect::SetConnected(bool Value) {
 
 void TSybConnect::Loaded() {
     vcl::TComponent::Loaded();
-    if (!FStreamedConnected) return;
+    if (!FStreamedConnected || HasState(vcl::csDesigning)) return;
     FStreamedConnected = false;
     Connect();
 }
@@ -107,7 +114,8 @@ const vcl::TClassInfo& TSybQuery::StaticClassInfo() {
                 "SQLText", [](TSybQuery& q) { return q.GetSQLText(); },
                 [](TSybQuery& q, const std::string& v) { q.SetSQLText(v); }),
             NotStored(Boolean<TSybQuery>(
-                "Active", [](TSybQuery& q) { return q.Active(); }, [](TSybQuery& q, bool v) { q.SetActive(v); },
+                "Active", [](TSybQuery& q) { return q.Active() || (q.HasState(vcl::csDesigning) && q.DesignActive()); },
+                [](TSybQuery& q, bool v) { q.SetActive(v); },
                 false)),
             Boolean<TSybQuery>(
                 "Filtered", [](TSybQuery& q) { return q.Filtered(); }, [](TSybQuery& q, bool v) { q.SetFiltered(v); },

@@ -28,12 +28,16 @@ fail() {
 prefix=$work/prefix
 timeout 120 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in "$libdir/lib$package.so" "$libdir/lib$vcl.so" "$libdir/libkestrel_freetds_ct.so" bin/kestrel-sql bin/kestrel-sandbox \
+for f in "$libdir/lib$package.so" "$libdir/lib$vcl.so" "$libdir/libkestrel_freetds_ct.so" bin/kestrel-sql bin/kestrel-sandbox bin/kestrel-designer \
          include/kestrel/components/SybConnect.h include/kestrel/components/SybDataSet.h \
          include/kestrel/packages/PackageInfo.h include/kestrel/binding/Ctpublic.h include/kestrel/vcl/DB.h \
          "$libdir/cmake/Kestrel/KestrelConfig.cmake" "$libdir/pkgconfig/$package.pc"; do
     [[ -e $prefix/$f ]] || fail "$f was not installed"
 done
+
+# The installed designer finds the installed package in ../lib by itself.
+help=$("$prefix/bin/kestrel-designer" --help) || fail "kestrel-designer --help failed: $help"
+[[ $help == *"$prefix/$libdir/lib$package.so"* ]] || fail "kestrel-designer does not find the package: $help"
 
 # The package links the host class library rather than holding a copy of it.
 readelf -d "$prefix/$libdir/lib$package.so" | grep -q "NEEDED.*\[lib$vcl\.so\]" ||

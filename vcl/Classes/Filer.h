@@ -16,7 +16,8 @@
 //
 // What can go wrong: any fault of the form (unknown class or property, a value
 // of the wrong type, a truncated form, a missing component, a duplicate name,
-// an unknown handler, a value a property refuses) raises EFormError naming the
+// an unknown handler (except in a component being designed, which keeps the
+// handler's name), a value a property refuses) raises EFormError naming the
 // byte offset; nothing the read created is left: the components it created
 // are destroyed (a given root keeps the properties already set). When a
 // Loaded raises (a dataset stored Active that fails to open), the other

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "vcl/Classes/Object.h"
@@ -43,6 +44,9 @@ enum class TPropKind {
 struct TPropInfo {
     std::string Name;
     TPropKind Kind = TPropKind::Ordinal;
+    // The declared type where a designer needs it to find the property's
+    // editor (RegisterPropertyEditor); null otherwise.
+    const std::type_info* Type = nullptr;
     // Written only when true (and the value is not the default); a property
     // that is never stored is still read when a form file holds it.
     bool Stored = true;

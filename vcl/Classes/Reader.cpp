@@ -459,6 +459,12 @@ void TReader::ReadPropValue(TPersistent& obj, const TPropInfo& p, const std::str
         // application); else the first of its owners that does.
         const std::any* handler = nullptr;
         for (TComponent* root = FRoot; root && !handler; root = root->Owner()) handler = root->FindHandler(name);
+        // A designed form keeps the name for the program that will supply
+        // the handler.
+        if (!handler && component && component->HasState(csDesigning)) {
+            component->SetEventHandlerName(p.Name, name);
+            return;
+        }
         if (!handler) Error(Format("Handler %s for %s not found", {name, where}));
         if (!p.Assign(obj, handler)) Error(Format("Handler %s does not fit %s", {name, where}));
         if (component) component->SetEventHandlerName(p.Name, name);

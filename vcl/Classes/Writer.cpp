@@ -219,7 +219,8 @@ void TWriter::WriteProperty(TPersistent& obj, TPersistent* anc, const TPropInfo&
     case TPropKind::Method: {
         auto name = [&p](TPersistent& o) {
             auto* c = dynamic_cast<TComponent*>(&o);
-            return c && p.IsAssigned(o) ? c->EventHandlerName(p.Name) : std::string();
+            // A designed component names its handlers before any exists.
+            return c && (p.IsAssigned(o) || c->HasState(csDesigning)) ? c->EventHandlerName(p.Name) : std::string();
         };
         const std::string v = name(obj);
         if (anc ? v == name(*anc) : v.empty()) return;

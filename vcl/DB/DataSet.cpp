@@ -33,7 +33,8 @@ TDataSet::~TDataSet() {
 
 void TDataSet::Loaded() {
     TComponent::Loaded();
-    if (!FStreamedActive) return;
+    // A designed dataset keeps the stored Active without opening.
+    if (!FStreamedActive || HasState(csDesigning)) return;
     try {
         SetActive(true);
     } catch (...) {
@@ -123,7 +124,9 @@ void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
 // --- opening and closing ---------------------------------------------------
 
 void TDataSet::SetActive(bool Value) {
-    if (HasState(csReading)) {
+    // Being designed, a dataset opens nowhere: the value is kept for the
+    // designer to show (and for a closed one to stay closed).
+    if (HasState(csReading) || (HasState(csDesigning) && (Value || !Active()))) {
         FStreamedActive = Value;
         return;
     }

@@ -48,6 +48,9 @@ public:
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
     bool Active() const { return FState != dsInactive && FState != dsOpening; }
+    // While csDesigning (a designer's module) SetActive(true) and Open do not
+    // open: the value is kept here, and Loaded opens nothing either.
+    bool DesignActive() const { return FStreamedActive; }
     // While the component is being read only remembers the value; Loaded opens.
     virtual void SetActive(bool Value);
     TDataSetState State() const { return FState; }

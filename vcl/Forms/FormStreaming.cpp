@@ -315,9 +315,14 @@ const TClassInfo& TEdit::StaticClassInfo() {
                     if (v.size() > 1) throw Exception(Format("'%s' is not a single character", {v}));
                     c.SetPasswordChar(v.empty() ? '\0' : v[0]);
                 }),
+            Boolean<TEdit>(
+                "ReadOnly", [](TEdit& c) { return c.GetReadOnly(); }, [](TEdit& c, bool v) { c.SetReadOnly(v); },
+                false),
             String<TEdit>("Text", [](TEdit& c) { return c.GetText(); },
                           [](TEdit& c, const std::string& v) { c.SetText(v); }),
             EventMember<TEdit>("OnChange", &TEdit::OnChange),
+            EventMember<TEdit>("OnExit", &TEdit::OnExit),
+            EventMember<TEdit>("OnKeyPress", &TEdit::OnKeyPress),
         });
     return info;
 }
@@ -379,6 +384,7 @@ const TClassInfo& TPanel::StaticClassInfo() {
             Enum<TPanel>(
                 "BevelOuter", {"bvNone", "bvLowered", "bvRaised"}, [](TPanel& c) { return c.GetBevelOuter(); },
                 [](TPanel& c, int64_t v) { c.SetBevelOuter(static_cast<TPanelBevel>(v)); }, bvRaised),
+            EventMember<TPanel>("OnMouseDown", &TPanel::OnMouseDown),
         });
     return info;
 }

@@ -27,13 +27,15 @@ namespace {
 
 Fl_Window& WindowOf(const TCustomForm& Form) { return *static_cast<Fl_Window*>(Form.Widget().Get()); }
 
-void RootPoint(const TControl& Control, int& X, int& Y) {
+// The middle of the control, or the point At of its widget's area.
+void RootPoint(const TControl& Control, int& X, int& Y, const TRect* At = nullptr) {
     TCustomForm* form = Control.GetParentForm();
     if (!form) throw Exception(Format("Control \"%s\" is on no form", {Control.GetName()}));
     Fl_Window& window = WindowOf(*form);
     TRect r = WidgetBounds(Control);
+    if (&Control == form) r.Left = r.Top = 0;
     int wx = r.Left + r.Width / 2, wy = r.Top + r.Height / 2;
-    if (&Control == form) wx = r.Width / 2, wy = r.Height / 2;
+    if (At) wx = r.Left + At->Left, wy = r.Top + At->Top;
     Window child = 0;
     XTranslateCoordinates(fl_display, fl_xid(&window), RootWindow(fl_display, fl_screen), wx, wy, &X, &Y, &child);
 }
@@ -209,6 +211,16 @@ void SaveScreenshot(const TCustomForm& Form, const std::string& Path) {
 void Click(const TControl& Control) {
     int x = 0, y = 0;
     RootPoint(Control, x, y);
+    XTestFakeMotionEvent(fl_display, fl_screen, x, y, CurrentTime);
+    XTestFakeButtonEvent(fl_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(fl_display, 1, False, CurrentTime);
+    XFlush(fl_display);
+}
+
+void ClickAt(const TControl& Control, int X, int Y) {
+    int x = 0, y = 0;
+    const TRect at{X, Y, 0, 0};
+    RootPoint(Control, x, y, &at);
     XTestFakeMotionEvent(fl_display, fl_screen, x, y, CurrentTime);
     XTestFakeButtonEvent(fl_display, 1, True, CurrentTime);
     XTestFakeButtonEvent(fl_display, 1, False, CurrentTime);

@@ -46,6 +46,8 @@ void SaveScreenshot(const TCustomForm& Form, const std::string& Path);
 // modifiers ("ctrl", "shift"). The events are queued at the X server; the
 // toolkit receives them when the loop goes on.
 void Click(const TControl& Control);
+// Clicks the point X, Y of the control's area (0, 0 its top left corner).
+void ClickAt(const TControl& Control, int X, int Y);
 // Asks the form's window to close as a window manager's close button does
 // (a WM_DELETE_WINDOW message).
 void CloseWindow(const TCustomForm& Form);

@@ -13,6 +13,20 @@ namespace {
 class TPanelGroup : public Fl_Group {
 public:
     TPanelGroup() : Fl_Group(0, 0, 0, 0) { end(); }
+    int handle(int event) override {
+        // The controls on the panel take their own clicks first.
+        if (Fl_Group::handle(event)) return 1;
+        auto* panel = static_cast<TPanel*>(user_data());
+        if (event != FL_PUSH || !panel || !panel->OnMouseDown) return 0;
+        const int border = panel->GetBevelOuter() == bvNone ? 0 : 1;
+        const int X = Fl::event_x() - x() - border, Y = Fl::event_y() - y() - border;
+        const int b = Fl::event_button();
+        const TMouseButton button = b == FL_RIGHT_MOUSE ? mbRight : b == FL_MIDDLE_MOUSE ? mbMiddle : mbLeft;
+        Backend::Defer(*panel, [panel, button, X, Y] {
+            if (TMouseEvent handler = panel->OnMouseDown) handler(panel, button, X, Y);
+        });
+        return 1;
+    }
 };
 
 // Draws what its control says in draw(); the control is the user data.

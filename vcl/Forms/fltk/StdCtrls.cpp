@@ -87,6 +87,30 @@ void TLabel::UpdateWidget() {
 
 namespace {
 
+// Hands Return, Escape and the loss of focus to the edit's handlers.
+class TEditInput : public Fl_Input {
+public:
+    TEditInput() : Fl_Input(0, 0, 0, 0) {}
+    int handle(int event) override {
+        auto* edit = static_cast<TEdit*>(user_data());
+        const int key = Fl::event_key();
+        if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && edit && edit->OnKeyPress && Fl::focus() == this &&
+            (key == FL_Enter || key == FL_KP_Enter || key == FL_Escape)) {
+            const char pressed = key == FL_Escape ? '\x1b' : '\r';
+            Backend::Defer(*edit, [edit, pressed] {
+                if (TKeyPressEvent handler = edit->OnKeyPress) handler(edit, pressed);
+            });
+            return 1;
+        }
+        const int handled = Fl_Input::handle(event);
+        if (event == FL_UNFOCUS && edit && edit->OnExit)
+            Backend::Defer(*edit, [edit] {
+                if (TNotifyEvent handler = edit->OnExit) handler(edit);
+            });
+        return handled;
+    }
+};
+
 void EditChanged(Fl_Widget* w, void*) {
     auto* edit = static_cast<TEdit*>(w->user_data());
     Backend::Defer(*edit, [edit] {
@@ -98,7 +122,7 @@ void EditChanged(Fl_Widget* w, void*) {
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
     Fl_Group::current(nullptr);
-    auto* input = new Fl_Input(0, 0, 0, 0);
+    auto* input = new TEditInput();
     AttachWidget(std::make_unique<Backend::TWidget>(*this, input));
     input->callback(EditChanged);
     input->when(FL_WHEN_CHANGED);
@@ -129,6 +153,11 @@ void TEdit::SetMaxLength(int Value) {
     UpdateWidget();
 }
 
+void TEdit::SetReadOnly(bool Value) {
+    FReadOnly = Value;
+    UpdateWidget();
+}
+
 void TEdit::UpdateWidget() {
     TWinControl::UpdateWidget();
     auto* input = static_cast<Fl_Input*>(Widget().Get());
@@ -139,6 +168,7 @@ void TEdit::UpdateWidget() {
     input->textcolor(Backend::ToFlColor(GetFont().Color));
     input->input_type(FPasswordChar ? FL_SECRET_INPUT : FL_NORMAL_INPUT);
     input->maximum_size(FMaxLength > 0 ? FMaxLength : 0x7FFFFFFF);
+    input->readonly(FReadOnly ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------
