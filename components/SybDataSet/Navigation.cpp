@@ -8,10 +8,25 @@ namespace SybDataSet {
 
 using namespace vcl;
 
+inline void TSybDataSet::CopyCurrentRecord(TRecordBuffer Buffer) {
+    std::memcpy(Buffer, FRecords[static_cast<size_t>(FCurrentIndex)], static_cast<size_t>(FRecordSize));
+    const TDataSetState state = State();
+    SetRecordNumber(Buffer, state == dsBrowse || state == dsInactive ? FCurrentIndex + 1 : -1);
+    SetRecordFlag(Buffer, bfCurrent);
+}
+
 TGetResult TSybDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool /*DoCheck*/) {
     const int32_t count = RecordListCount();
     // Asked once per read, not per record; unfiltered reads skip the filter.
     const bool filtered = IsFiltered();
+    if (GetMode == gmNext && !filtered) {
+        // A walk's step: the next stored record as it is.
+        if (FCurrentIndex >= count - 1) return grEOF;
+        ++FCurrentIndex;
+        CopyCurrentRecord(Buffer);
+        GetCalcFields(Buffer);
+        return grOK;
+    }
     TGetResult result;
     bool accepted = true;
     do {
@@ -40,11 +55,8 @@ TGetResult TSybDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool /
             break;
         }
         if (result != grOK) break;
-        std::memcpy(Buffer, FRecords[static_cast<size_t>(FCurrentIndex)], static_cast<size_t>(FRecordSize));
-        const TDataSetState state = State();
-        SetRecordNumber(Buffer, state == dsBrowse || state == dsInactive ? FCurrentIndex + 1 : -1);
-        SetRecordFlag(Buffer, bfCurrent);
-        accepted = !filtered || FilterRecord(Buffer);
+        CopyCurrentRecord(Buffer);
+        accepted = !filtered || AcceptRecord(Buffer);
         if (GetMode == gmCurrent && !accepted) result = grError;
         if (result == grOK && accepted) GetCalcFields(Buffer);
     } while (result == grOK && !accepted);
@@ -84,7 +96,7 @@ bool TSybDataSet::FindRecord(bool Restart, bool GoForward) {
         } else {
             break;
         }
-        if (!filtered || FilterRecord(FRecords[static_cast<size_t>(FCurrentIndex)])) {
+        if (!filtered || AcceptRecord(FRecords[static_cast<size_t>(FCurrentIndex)])) {
             moved = true;
             break;
         }
@@ -97,26 +109,6 @@ bool TSybDataSet::FindRecord(bool Restart, bool GoForward) {
     const bool result = Found();
     if (result) DoAfterScroll();
     return result;
-}
-
-TRecordBuffer TSybDataSet::GetActiveRecordBuffer() {
-    switch (State()) {
-    case dsBrowse:
-        return IsEmpty() ? nullptr : ActiveBuffer();
-    case dsEdit:
-    case dsInsert:
-    case dsNewValue:
-    case dsCurValue:
-        return ActiveBuffer();
-    case dsCalcFields:
-        return CalcBuffer();
-    case dsFilter:
-        return FFilterBuffer;
-    case dsOldValue:
-        return FEditCopy ? FEditCopy : ActiveBuffer();
-    default:
-        return nullptr;
-    }
 }
 
 } // namespace SybDataSet

@@ -56,8 +56,16 @@ public:
 
     // Switch to a temporary state without events (controls stay disabled
     // until RestoreState). Always pair them, also on errors.
-    TDataSetState SetTempState(TDataSetState Value);
-    void RestoreState(TDataSetState Value);
+    TDataSetState SetTempState(TDataSetState Value) {
+        const TDataSetState previous = FState;
+        FState = Value;
+        ++FDisableCount;
+        return previous;
+    }
+    void RestoreState(TDataSetState Value) {
+        FState = Value;
+        if (FDisableCount > 0) --FDisableCount;
+    }
 
     void DisableControls();
     void EnableControls();
@@ -100,7 +108,11 @@ public:
     void Post();
     void Cancel();
     void Delete();
-    void CheckBrowseMode();
+    void CheckBrowseMode() {
+        CheckActive();
+        DataEvent(deCheckBrowseMode, 0);
+        if (FState == dsEdit || FState == dsInsert || FState == dsSetKey) EndPendingEdit();
+    }
     void UpdateRecord();
     void ClearFields();
     void InsertRecord(const std::vector<Variant>& Values);
@@ -171,7 +183,9 @@ public:
     // when it is closed.
     void InitFieldDefs();
     void CalculateFields(TRecordBuffer Buffer);
-    void GetCalcFields(TRecordBuffer Buffer);
+    void GetCalcFields(TRecordBuffer Buffer) {
+        if (FCalcFieldsSize > 0 || FInternalCalcFields) CalculateFields(Buffer);
+    }
     virtual void ClearCalcFields(TRecordBuffer Buffer);
     virtual TFieldClass GetFieldClass(TFieldType FieldType);
 
@@ -263,7 +277,9 @@ protected:
     virtual int CalcFieldDataSize(const TField* Field) const;
     void SetState(TDataSetState Value);
     void SetBookmarkSize(int Value) { FBookmarkSize = Value; }
-    void CheckActive();
+    void CheckActive() {
+        if (!Active()) RaiseClosed();
+    }
     void CheckInactive();
     void ClearBuffers();
     void ActivateBuffers();
@@ -271,7 +287,10 @@ protected:
     bool GetPriorRecord();
     int GetNextRecords();
     int GetPriorRecords();
-    void SetCurrentRecord(int Index);
+    // Puts the descendant's cursor on window entry Index unless it is there.
+    void SetCurrentRecord(int Index) {
+        if (FCurrentRecord != Index) MoveCursorTo(Index);
+    }
     void InitRecord(TRecordBuffer Buffer);
     TRecordBuffer TempBuffer() const { return FBuffers[static_cast<size_t>(FRecordCount)]; }
     // Recomputes BufferCount from the attached data links (open cursors only).
@@ -280,12 +299,20 @@ protected:
 
 private:
     int LinkBufferCount() const;
+    [[noreturn]] void RaiseClosed();
+    // CheckBrowseMode's end of a pending edit or key: post or cancel it.
+    void EndPendingEdit();
+    // DataEvent's own handling of deFieldChange and dePropertyChange.
+    void OwnDataEvent(TDataEvent Event, intptr_t Info);
+    void NotifyDataSources(TDataEvent Event, intptr_t Info);
     using TOperation = void (TDataSet::*)();
     void CheckOperation(TOperation Operation, const TDataSetErrorEvent& ErrorEvent);
     void CheckCanModify();
     void BeginInsertAppend();
     void EndInsertAppend();
     void MoveBuffer(int CurIndex, int NewIndex);
+    void MoveCursorTo(int Index);
+    bool FetchNextRecord();
     void DoInternalOpen();
     void SetFieldValues(const std::vector<Variant>& Values);
     void AddDataSource(TDataSource* DataSource);

@@ -94,14 +94,18 @@ void TDataSet::ActivateBuffers() {
 void TDataSet::MoveBuffer(int CurIndex, int NewIndex) {
     if (CurIndex == NewIndex) return;
     auto first = FBuffers.begin();
+    // A window of one record and its spare: the two change places.
+    if (CurIndex - NewIndex == 1 || NewIndex - CurIndex == 1) {
+        std::swap(first[CurIndex], first[NewIndex]);
+        return;
+    }
     if (CurIndex < NewIndex)
         std::rotate(first + CurIndex, first + CurIndex + 1, first + NewIndex + 1);
     else
         std::rotate(first + NewIndex, first + CurIndex, first + CurIndex + 1);
 }
 
-void TDataSet::SetCurrentRecord(int Index) {
-    if (FCurrentRecord == Index) return;
+void TDataSet::MoveCursorTo(int Index) {
     TRecordBuffer buffer = FBuffers[static_cast<size_t>(Index)];
     switch (GetBookmarkFlag(buffer)) {
     case bfCurrent:
@@ -122,7 +126,10 @@ void TDataSet::UpdateCursorPos() {
     if (FRecordCount > 0) SetCurrentRecord(FActiveRecord);
 }
 
-bool TDataSet::GetNextRecord() {
+bool TDataSet::GetNextRecord() { return FetchNextRecord(); }
+
+// GetNextRecord's body, inlined into MoveBy: a walk takes this step per record.
+inline bool TDataSet::FetchNextRecord() {
     TGetMode mode = gmNext;
     if (FRecordCount > 0) {
         SetCurrentRecord(FRecordCount - 1);
@@ -137,6 +144,8 @@ bool TDataSet::GetNextRecord() {
         ActivateBuffers();
     else if (FRecordCount < FBufferCount)
         ++FRecordCount;
+    else if (FRecordCount == 1)
+        std::swap(FBuffers[0], FBuffers[1]);
     else
         MoveBuffer(0, FRecordCount);
     FCurrentRecord = FRecordCount - 1;
@@ -223,7 +232,7 @@ int TDataSet::MoveBy(int Distance) {
                     ++FActiveRecord;
                 } else {
                     const bool full = FRecordCount >= FBufferCount;
-                    if (!GetNextRecord()) {
+                    if (!FetchNextRecord()) {
                         FEOF = true;
                         break;
                     }

@@ -40,7 +40,22 @@ bool TSybQuery::GetFieldData(TField* Field, void* Buffer) {
     // A null field's data part is copied too: it keeps its last bytes.
     if (Buffer) {
         const size_t width = static_cast<size_t>(SybDataSet::GetFieldSize(Field->DataType(), Field->Size()));
-        std::memcpy(Buffer, slot + 1, ValueBytes(Field, width));
+        const size_t bytes = ValueBytes(Field, width);
+        // Numbers and dates (read per record by filters) in one move each.
+        switch (bytes) {
+        case 2:
+            std::memcpy(Buffer, slot + 1, 2);
+            break;
+        case 4:
+            std::memcpy(Buffer, slot + 1, 4);
+            break;
+        case 8:
+            std::memcpy(Buffer, slot + 1, 8);
+            break;
+        default:
+            std::memcpy(Buffer, slot + 1, bytes);
+            break;
+        }
     }
     return slot[0] != 0;
 }
