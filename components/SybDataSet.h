@@ -501,6 +501,11 @@ private:
     static constexpr int32_t BookmarkFlagOffset = 4;
 
     static bool IsBlobSlotType(vcl::TFieldType Type);
+    // Records ahead of a walk's step that GetRecord asks the memory for.
+    static constexpr int32_t PrefetchDistance = 8;
+    void PrefetchAhead(int32_t Count) const;
+    // GetRecord of every case but the next step.
+    vcl::TGetResult GetRecordOf(TRecordBuffer Buffer, vcl::TGetMode GetMode, bool DoCheck);
     // The filter's verdict on Buffer, filtering known to be in force.
     bool AcceptRecord(TRecordBuffer Buffer);
     // Buffer becomes a copy of the stored record at the current index, as

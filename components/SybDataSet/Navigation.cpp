@@ -15,18 +15,41 @@ inline void TSybDataSet::CopyCurrentRecord(TRecordBuffer Buffer) {
     SetRecordFlag(Buffer, bfCurrent);
 }
 
-TGetResult TSybDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool /*DoCheck*/) {
+inline void TSybDataSet::PrefetchAhead(int32_t Count) const {
+    // A walk reads on in list order: ask for a record some steps ahead now.
+    if (FCurrentIndex + PrefetchDistance < Count)
+        __builtin_prefetch(FRecords[static_cast<size_t>(FCurrentIndex + PrefetchDistance)]);
+}
+
+TGetResult TSybDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {
+    if (GetMode != gmNext) return GetRecordOf(Buffer, GetMode, DoCheck);
     const int32_t count = RecordListCount();
-    // Asked once per read, not per record; unfiltered reads skip the filter.
-    const bool filtered = IsFiltered();
-    if (GetMode == gmNext && !filtered) {
+    if (!IsFiltered()) {
         // A walk's step: the next stored record as it is.
         if (FCurrentIndex >= count - 1) return grEOF;
         ++FCurrentIndex;
+        PrefetchAhead(count);
         CopyCurrentRecord(Buffer);
         GetCalcFields(Buffer);
         return grOK;
     }
+    // Filtered: on to the next record the filter accepts.
+    while (FCurrentIndex < count - 1) {
+        ++FCurrentIndex;
+        PrefetchAhead(count);
+        CopyCurrentRecord(Buffer);
+        if (AcceptRecord(Buffer)) {
+            GetCalcFields(Buffer);
+            return grOK;
+        }
+    }
+    return grEOF;
+}
+
+TGetResult TSybDataSet::GetRecordOf(TRecordBuffer Buffer, TGetMode GetMode, bool /*DoCheck*/) {
+    const int32_t count = RecordListCount();
+    // Asked once per read, not per record.
+    const bool filtered = IsFiltered();
     TGetResult result;
     bool accepted = true;
     do {

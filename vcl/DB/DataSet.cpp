@@ -72,7 +72,14 @@ void TDataSet::EnableControls() {
 
 void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
     // Moving through the data sends two events a move; with no source
-    // attached and nothing of its own to do for them they cost two tests.
+    // attached and nothing of its own to do for them they cost a few tests.
+    if (Event != deFieldChange && Event != dePropertyChange && FDisableCount == 0 &&
+        (FDataSources.empty() || FState == dsBlockRead))
+        return;
+    DispatchDataEvent(Event, Info);
+}
+
+void TDataSet::DispatchDataEvent(TDataEvent Event, intptr_t Info) {
     if (Event == deFieldChange || Event == dePropertyChange) OwnDataEvent(Event, Info);
     if (FDisableCount == 0) {
         if (!FDataSources.empty() && FState != dsBlockRead) NotifyDataSources(Event, Info);
@@ -249,6 +256,8 @@ Variant TDataSet::Lookup(const std::string&, const Variant&, const std::string&)
 bool TDataSet::FindRecord(bool, bool) { return false; }
 
 TStream* TDataSet::CreateBlobStream(TField*, TBlobStreamMode) { return nullptr; }
+
+const char* TDataSet::GetFieldDataPointer(TField*, int, bool&) { return nullptr; }
 
 void TDataSet::CloseBlob(TField*) {}
 

@@ -196,6 +196,13 @@ public:
     virtual bool GetFieldData(TField* Field, void* Buffer) = 0;
     // Buffer none: set the field to null.
     virtual void SetFieldData(TField* Field, const void* Buffer) = 0;
+    // Where the descendant keeps Field's native value as is in the buffer of
+    // the current state, at least Size bytes of it: those bytes (read only,
+    // valid until the dataset moves or changes) and IsNull; none to make the
+    // field read through GetFieldData. Fields read numbers through it first.
+    // A descendant answers only where GetFieldData would copy exactly these
+    // bytes and answer the same null-ness. Base: none.
+    virtual const char* GetFieldDataPointer(TField* Field, int Size, bool& IsNull);
     virtual TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode);
     virtual void CloseBlob(TField* Field);
     // Base: copies Src to Dest when they differ; returns Dest's length.
@@ -305,6 +312,8 @@ private:
     // DataEvent's own handling of deFieldChange and dePropertyChange.
     void OwnDataEvent(TDataEvent Event, intptr_t Info);
     void NotifyDataSources(TDataEvent Event, intptr_t Info);
+    // DataEvent past its test for events nobody hears.
+    void DispatchDataEvent(TDataEvent Event, intptr_t Info);
     using TOperation = void (TDataSet::*)();
     void CheckOperation(TOperation Operation, const TDataSetErrorEvent& ErrorEvent);
     void CheckCanModify();
@@ -313,6 +322,7 @@ private:
     void MoveBuffer(int CurIndex, int NewIndex);
     void MoveCursorTo(int Index);
     bool FetchNextRecord();
+    int StepForward();
     void DoInternalOpen();
     void SetFieldValues(const std::vector<Variant>& Values);
     void AddDataSource(TDataSource* DataSource);

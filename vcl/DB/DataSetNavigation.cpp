@@ -217,10 +217,40 @@ void TDataSet::Last() {
         });
 }
 
+// MoveBy(1), what a walk does per record: the loop below for one step.
+int TDataSet::StepForward() {
+    if (FEOF) return 0;
+    FBOF = false;
+    int shift = 0;
+    bool moved = true;
+    try {
+        if (FActiveRecord < FRecordCount - 1) {
+            ++FActiveRecord;
+        } else {
+            const bool full = FRecordCount >= FBufferCount;
+            if (FetchNextRecord()) {
+                if (full) shift = -1;
+                FActiveRecord = FRecordCount - 1;
+            } else {
+                FEOF = true;
+                moved = false;
+            }
+        }
+    } catch (...) {
+        DataEvent(deDataSetScroll, shift);
+        DoAfterScroll();
+        throw;
+    }
+    DataEvent(deDataSetScroll, shift);
+    DoAfterScroll();
+    return moved ? 1 : 0;
+}
+
 int TDataSet::MoveBy(int Distance) {
     CheckBrowseMode();
     int result = 0;
     DoBeforeScroll();
+    if (Distance == 1) return StepForward();
     if (Distance == 0 || (Distance > 0 && FEOF) || (Distance < 0 && FBOF)) return 0;
     FBOF = false;
     FEOF = false;

@@ -2,6 +2,7 @@
 // the store's record layout.
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "components/SybConnect/Query.h"
 
@@ -58,6 +59,17 @@ bool TSybQuery::GetFieldData(TField* Field, void* Buffer) {
         }
     }
     return slot[0] != 0;
+}
+
+const char* TSybQuery::GetFieldDataPointer(TField* Field, int Size, bool& IsNull) {
+    if (FOwnFieldAccess < 0) FOwnFieldAccess = typeid(*this) == typeid(TSybQuery) ? 1 : 0;
+    if (!FOwnFieldAccess || !Field || !FCursorOpen || Size <= 0) return nullptr;
+    const char* slot = GetFieldPointer(GetActiveRecordBuffer(), Field);
+    // GetFieldData copies min(width, DataSize) bytes: the same bytes only
+    // when the slot holds at least Size of them.
+    if (!slot || SybDataSet::GetFieldSize(Field->DataType(), Field->Size()) < Size) return nullptr;
+    IsNull = slot[0] == 0;
+    return slot + 1;
 }
 
 void TSybQuery::SetFieldData(TField* Field, const void* Buffer) {
