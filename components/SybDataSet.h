@@ -504,6 +504,9 @@ private:
     // Records ahead of a walk's step that GetRecord asks the memory for.
     static constexpr int32_t PrefetchDistance = 8;
     void PrefetchAhead(int32_t Count) const;
+    // GetRecord's next step with a filter in force: on to the next record
+    // the filter accepts.
+    vcl::TGetResult GetNextAccepted(TRecordBuffer Buffer);
     // GetRecord of every case but the next step.
     vcl::TGetResult GetRecordOf(TRecordBuffer Buffer, vcl::TGetMode GetMode, bool DoCheck);
     // The filter's verdict on Buffer, filtering known to be in force.

@@ -23,17 +23,19 @@ inline void TSybDataSet::PrefetchAhead(int32_t Count) const {
 
 TGetResult TSybDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {
     if (GetMode != gmNext) return GetRecordOf(Buffer, GetMode, DoCheck);
+    if (IsFiltered()) return GetNextAccepted(Buffer);
+    // A walk's step: the next stored record as it is.
     const int32_t count = RecordListCount();
-    if (!IsFiltered()) {
-        // A walk's step: the next stored record as it is.
-        if (FCurrentIndex >= count - 1) return grEOF;
-        ++FCurrentIndex;
-        PrefetchAhead(count);
-        CopyCurrentRecord(Buffer);
-        GetCalcFields(Buffer);
-        return grOK;
-    }
-    // Filtered: on to the next record the filter accepts.
+    if (FCurrentIndex >= count - 1) return grEOF;
+    ++FCurrentIndex;
+    PrefetchAhead(count);
+    CopyCurrentRecord(Buffer);
+    GetCalcFields(Buffer);
+    return grOK;
+}
+
+TGetResult TSybDataSet::GetNextAccepted(TRecordBuffer Buffer) {
+    const int32_t count = RecordListCount();
     while (FCurrentIndex < count - 1) {
         ++FCurrentIndex;
         PrefetchAhead(count);

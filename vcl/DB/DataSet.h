@@ -323,6 +323,7 @@ private:
     void MoveCursorTo(int Index);
     bool FetchNextRecord();
     int StepForward();
+    int MoveSteps(int Distance);
     void DoInternalOpen();
     void SetFieldValues(const std::vector<Variant>& Values);
     void AddDataSource(TDataSource* DataSource);

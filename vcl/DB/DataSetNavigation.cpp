@@ -248,9 +248,13 @@ int TDataSet::StepForward() {
 
 int TDataSet::MoveBy(int Distance) {
     CheckBrowseMode();
-    int result = 0;
     DoBeforeScroll();
-    if (Distance == 1) return StepForward();
+    return Distance == 1 ? StepForward() : MoveSteps(Distance);
+}
+
+// MoveBy past its first steps.
+int TDataSet::MoveSteps(int Distance) {
+    int result = 0;
     if (Distance == 0 || (Distance > 0 && FEOF) || (Distance < 0 && FBOF)) return 0;
     FBOF = false;
     FEOF = false;
