@@ -128,7 +128,7 @@ void TDataSet::UpdateCursorPos() {
 
 bool TDataSet::GetNextRecord() { return FetchNextRecord(); }
 
-// GetNextRecord's body, inlined into MoveBy: a walk takes this step per record.
+// GetNextRecord's body, inlined into MoveBy's steps: a walk takes it per record.
 inline bool TDataSet::FetchNextRecord() {
     TGetMode mode = gmNext;
     if (FRecordCount > 0) {
