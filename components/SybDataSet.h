@@ -46,6 +46,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +65,42 @@ class TBlobTable;
 
 // Width in bytes of the data part of a slot for a field type and declared
 // size (the flag byte not included). Types without a slot give 0.
-int32_t GetFieldSize(vcl::TFieldType DataType, int32_t Size);
+inline int32_t GetFieldSize(vcl::TFieldType DataType, int32_t Size) {
+    switch (DataType) {
+    case vcl::ftString:
+    case vcl::ftFixedChar:
+    case vcl::ftWideString:
+    case vcl::ftBytes:
+        return Size + 1;
+    case vcl::ftSmallint:
+    case vcl::ftWord:
+    case vcl::ftBoolean:
+        return 2;
+    case vcl::ftInteger:
+    case vcl::ftAutoInc:
+        return 4;
+    case vcl::ftFloat:
+    case vcl::ftCurrency:
+    case vcl::ftDate:
+    case vcl::ftTime:
+    case vcl::ftDateTime:
+    case vcl::ftLargeint:
+        return 8;
+    case vcl::ftBCD:
+        return 34;
+    case vcl::ftVarBytes:
+    case vcl::ftBlob:
+    case vcl::ftMemo:
+    case vcl::ftGraphic:
+    case vcl::ftFmtMemo:
+    case vcl::ftParadoxOle:
+    case vcl::ftDBaseOle:
+    case vcl::ftTypedBinary:
+        return 4;
+    default:
+        return 0;
+    }
+}
 
 // Compare options of sorting and key searches.
 enum TBTCompareOption : uint8_t { btcoDescending = 0, btcoCaseInsensitive = 1, btcoPartialKey = 2 };
@@ -204,11 +240,37 @@ public:
     // --- record store ----------------------------------------------------------
     // The field's slot (its flag byte) in Buffer; none for no buffer or a data
     // field whose number has no slot.
-    char* GetFieldPointer(TRecordBuffer Buffer, const vcl::TField* Field) const;
+    char* GetFieldPointer(TRecordBuffer Buffer, const vcl::TField* Field) const {
+        if (!Buffer || !Field) return nullptr;
+        const int no = Field->FieldNo();
+        if (no >= 1) {
+            if (static_cast<size_t>(no) >= FFieldOffsets.size()) return nullptr;
+            return Buffer + FFieldOffsets[static_cast<size_t>(no)];
+        }
+        return Buffer + FFieldOffsets[0] + Field->Offset();
+    }
     // The buffer of the current state, or none.
-    TRecordBuffer GetActiveRecordBuffer();
+    TRecordBuffer GetActiveRecordBuffer() {
+        switch (State()) {
+        case vcl::dsBrowse:
+            return IsEmpty() ? nullptr : ActiveBuffer();
+        case vcl::dsFilter:
+            return FFilterBuffer;
+        case vcl::dsEdit:
+        case vcl::dsInsert:
+        case vcl::dsNewValue:
+        case vcl::dsCurValue:
+            return ActiveBuffer();
+        case vcl::dsCalcFields:
+            return CalcBuffer();
+        case vcl::dsOldValue:
+            return FEditCopy ? FEditCopy : ActiveBuffer();
+        default:
+            return nullptr;
+        }
+    }
     // Whether the record in Buffer passes the filter (true when not filtered).
-    bool FilterRecord(TRecordBuffer Buffer);
+    bool FilterRecord(TRecordBuffer Buffer) { return !IsFiltered() || AcceptRecord(Buffer); }
     // vcl::EListError "List index out of bounds (%d)" outside the list.
     TBTFetchField* GetFetchField(int Index) const;
     int FetchFieldCount() const { return static_cast<int>(FFetchFields.size()); }
@@ -322,10 +384,20 @@ public:
     const std::string& LastSortFieldNames() const { return FLastSortFieldNames; }
 
     // The record-info block of a buffer.
-    int32_t GetRecordNumber(const char* Buffer) const;
-    void SetRecordNumber(char* Buffer, int32_t Value) const;
-    vcl::TBookmarkFlag GetRecordFlag(const char* Buffer) const;
-    void SetRecordFlag(char* Buffer, vcl::TBookmarkFlag Value) const;
+    int32_t GetRecordNumber(const char* Buffer) const {
+        int32_t value;
+        std::memcpy(&value, Buffer + FRecordInfoOffset, sizeof value);
+        return value;
+    }
+    void SetRecordNumber(char* Buffer, int32_t Value) const {
+        std::memcpy(Buffer + FRecordInfoOffset, &Value, sizeof Value);
+    }
+    vcl::TBookmarkFlag GetRecordFlag(const char* Buffer) const {
+        return static_cast<vcl::TBookmarkFlag>(static_cast<uint8_t>(Buffer[FRecordInfoOffset + BookmarkFlagOffset]));
+    }
+    void SetRecordFlag(char* Buffer, vcl::TBookmarkFlag Value) const {
+        Buffer[FRecordInfoOffset + BookmarkFlagOffset] = static_cast<char>(Value);
+    }
 
 protected:
     vcl::TGetResult GetRecord(TRecordBuffer Buffer, vcl::TGetMode GetMode, bool DoCheck) override;
@@ -437,7 +509,24 @@ private:
     friend class TBTFetchField;
     friend class TBTBlobStream;
 
+    // Record-info block: record number (4), bookmark flag (1), reserved (3).
+    static constexpr int32_t RecordInfoSize = 8;
+    static constexpr int32_t BookmarkFlagOffset = 4;
+
     static bool IsBlobSlotType(vcl::TFieldType Type);
+    // Records ahead of a walk's step that GetRecord asks the memory for.
+    static constexpr int32_t PrefetchDistance = 8;
+    void PrefetchAhead(int32_t Count) const;
+    // GetRecord's next step with a filter in force: on to the next record
+    // the filter accepts.
+    vcl::TGetResult GetNextAccepted(TRecordBuffer Buffer);
+    // GetRecord of every case but the next step.
+    vcl::TGetResult GetRecordOf(TRecordBuffer Buffer, vcl::TGetMode GetMode, bool DoCheck);
+    // The filter's verdict on Buffer, filtering known to be in force.
+    bool AcceptRecord(TRecordBuffer Buffer);
+    // Buffer becomes a copy of the stored record at the current index, as
+    // GetRecord delivers it (record number, flag; no calculated fields yet).
+    void CopyCurrentRecord(TRecordBuffer Buffer);
     // Bytes of the field's slot data part.
     int32_t SlotDataWidth(const vcl::TField* Field) const;
     void QuickSortRange(const TFieldList& Fields, int L, int R);

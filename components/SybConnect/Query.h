@@ -210,6 +210,9 @@ public:
     void SetFiltered(bool Value) override;
     bool GetFieldData(vcl::TField* Field, void* Buffer) override;
     void SetFieldData(vcl::TField* Field, const void* Buffer) override;
+    // The slot's data part when it holds the whole native value; none for a
+    // descendant class (its GetFieldData may read values its own way).
+    const char* GetFieldDataPointer(vcl::TField* Field, int Size, bool& IsNull) override;
     bool BookmarkValid(vcl::TBookmark Bookmark) override;
     int CompareBookmarks(vcl::TBookmark Bookmark1, vcl::TBookmark Bookmark2) override;
 
@@ -292,6 +295,9 @@ private:
     Cstypes::CS_INT FReturnStatus = 0;
     bool FReadOnly = false;
     bool FDeclaredSorted = false;
+    // Whether this object is of this very class (GetFieldDataPointer):
+    // -1 until first asked.
+    int8_t FOwnFieldAccess = -1;
     TSybMessageProc FOnServerMessage;
     TSybMessageProc FOnServerError;
     TNewResultSetEvent FOnNewDataSet;

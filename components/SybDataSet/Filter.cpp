@@ -5,9 +5,8 @@ namespace SybDataSet {
 
 using namespace vcl;
 
-bool TSybDataSet::FilterRecord(TRecordBuffer Buffer) {
+bool TSybDataSet::AcceptRecord(TRecordBuffer Buffer) {
     bool accept = true;
-    if (!IsFiltered()) return accept;
     const TDataSetState previous = SetTempState(dsFilter);
     TRecordBuffer previousBuffer = FFilterBuffer;
     FFilterBuffer = Buffer;

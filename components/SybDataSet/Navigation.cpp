@@ -8,9 +8,49 @@ namespace SybDataSet {
 
 using namespace vcl;
 
-TGetResult TSybDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool /*DoCheck*/) {
+inline void TSybDataSet::CopyCurrentRecord(TRecordBuffer Buffer) {
+    std::memcpy(Buffer, FRecords[static_cast<size_t>(FCurrentIndex)], static_cast<size_t>(FRecordSize));
+    const TDataSetState state = State();
+    SetRecordNumber(Buffer, state == dsBrowse || state == dsInactive ? FCurrentIndex + 1 : -1);
+    SetRecordFlag(Buffer, bfCurrent);
+}
+
+inline void TSybDataSet::PrefetchAhead(int32_t Count) const {
+    // A walk reads on in list order: ask for a record some steps ahead now.
+    if (FCurrentIndex + PrefetchDistance < Count)
+        __builtin_prefetch(FRecords[static_cast<size_t>(FCurrentIndex + PrefetchDistance)]);
+}
+
+TGetResult TSybDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {
+    if (GetMode != gmNext) return GetRecordOf(Buffer, GetMode, DoCheck);
+    if (IsFiltered()) return GetNextAccepted(Buffer);
+    // A walk's step: the next stored record as it is.
     const int32_t count = RecordListCount();
-    // Asked once per read, not per record; unfiltered reads skip the filter.
+    if (FCurrentIndex >= count - 1) return grEOF;
+    ++FCurrentIndex;
+    PrefetchAhead(count);
+    CopyCurrentRecord(Buffer);
+    GetCalcFields(Buffer);
+    return grOK;
+}
+
+TGetResult TSybDataSet::GetNextAccepted(TRecordBuffer Buffer) {
+    const int32_t count = RecordListCount();
+    while (FCurrentIndex < count - 1) {
+        ++FCurrentIndex;
+        PrefetchAhead(count);
+        CopyCurrentRecord(Buffer);
+        if (AcceptRecord(Buffer)) {
+            GetCalcFields(Buffer);
+            return grOK;
+        }
+    }
+    return grEOF;
+}
+
+TGetResult TSybDataSet::GetRecordOf(TRecordBuffer Buffer, TGetMode GetMode, bool /*DoCheck*/) {
+    const int32_t count = RecordListCount();
+    // Asked once per read, not per record.
     const bool filtered = IsFiltered();
     TGetResult result;
     bool accepted = true;
@@ -40,11 +80,8 @@ TGetResult TSybDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool /
             break;
         }
         if (result != grOK) break;
-        std::memcpy(Buffer, FRecords[static_cast<size_t>(FCurrentIndex)], static_cast<size_t>(FRecordSize));
-        const TDataSetState state = State();
-        SetRecordNumber(Buffer, state == dsBrowse || state == dsInactive ? FCurrentIndex + 1 : -1);
-        SetRecordFlag(Buffer, bfCurrent);
-        accepted = !filtered || FilterRecord(Buffer);
+        CopyCurrentRecord(Buffer);
+        accepted = !filtered || AcceptRecord(Buffer);
         if (GetMode == gmCurrent && !accepted) result = grError;
         if (result == grOK && accepted) GetCalcFields(Buffer);
     } while (result == grOK && !accepted);
@@ -84,7 +121,7 @@ bool TSybDataSet::FindRecord(bool Restart, bool GoForward) {
         } else {
             break;
         }
-        if (!filtered || FilterRecord(FRecords[static_cast<size_t>(FCurrentIndex)])) {
+        if (!filtered || AcceptRecord(FRecords[static_cast<size_t>(FCurrentIndex)])) {
             moved = true;
             break;
         }
@@ -97,26 +134,6 @@ bool TSybDataSet::FindRecord(bool Restart, bool GoForward) {
     const bool result = Found();
     if (result) DoAfterScroll();
     return result;
-}
-
-TRecordBuffer TSybDataSet::GetActiveRecordBuffer() {
-    switch (State()) {
-    case dsBrowse:
-        return IsEmpty() ? nullptr : ActiveBuffer();
-    case dsEdit:
-    case dsInsert:
-    case dsNewValue:
-    case dsCurValue:
-        return ActiveBuffer();
-    case dsCalcFields:
-        return CalcBuffer();
-    case dsFilter:
-        return FFilterBuffer;
-    case dsOldValue:
-        return FEditCopy ? FEditCopy : ActiveBuffer();
-    default:
-        return nullptr;
-    }
 }
 
 } // namespace SybDataSet

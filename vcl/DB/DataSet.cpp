@@ -43,9 +43,7 @@ void TDataSet::Loaded() {
     }
 }
 
-void TDataSet::CheckActive() {
-    if (!Active()) DatabaseError("Cannot perform this operation on a closed dataset", this);
-}
+void TDataSet::RaiseClosed() { DatabaseError("Cannot perform this operation on a closed dataset", this); }
 
 void TDataSet::CheckInactive() {
     if (Active()) DatabaseError("Cannot perform this operation on an open dataset", this);
@@ -56,18 +54,6 @@ void TDataSet::SetState(TDataSetState Value) {
     FState = Value;
     FModified = false;
     DataEvent(deUpdateState, 0);
-}
-
-TDataSetState TDataSet::SetTempState(TDataSetState Value) {
-    TDataSetState previous = FState;
-    FState = Value;
-    ++FDisableCount;
-    return previous;
-}
-
-void TDataSet::RestoreState(TDataSetState Value) {
-    FState = Value;
-    if (FDisableCount > 0) --FDisableCount;
 }
 
 void TDataSet::DisableControls() {
@@ -86,39 +72,47 @@ void TDataSet::EnableControls() {
 }
 
 void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
-    switch (Event) {
-    case deFieldChange: {
-        TField* field = reinterpret_cast<TField*>(Info);
-        if (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc) FModified = true;
-        if (FState != dsSetKey) {
-            if (field->FieldKind() == fkData) {
-                if (FInternalCalcFields)
-                    RefreshInternalCalcFields(ActiveBuffer());
-                else if (FAutoCalcFields && FCalcFieldsSize != 0)
-                    CalculateFields(ActiveBuffer());
-            }
-            field->Change();
-        }
-        break;
-    }
-    case dePropertyChange:
-        FFieldDefs->SetUpdated(false);
-        break;
-    default:
-        break;
-    }
+    // Moving through the data sends two events a move; with no source
+    // attached and nothing of its own to do for them they cost a few tests.
+    if (Event != deFieldChange && Event != dePropertyChange && FDisableCount == 0 &&
+        (FDataSources.empty() || FState == dsBlockRead))
+        return;
+    DispatchDataEvent(Event, Info);
+}
+
+void TDataSet::DispatchDataEvent(TDataEvent Event, intptr_t Info) {
+    if (Event == deFieldChange || Event == dePropertyChange) OwnDataEvent(Event, Info);
     if (FDisableCount == 0) {
-        // With no source attached (a walk in code) there is nobody to tell.
-        if (FState != dsBlockRead && !FDataSources.empty()) {
-            // A source may detach itself while it is told; walk a copy.
-            std::vector<TDataSource*> sources = FDataSources;
-            for (TDataSource* source : sources)
-                if (std::find(FDataSources.begin(), FDataSources.end(), source) != FDataSources.end())
-                    source->DataEvent(Event, Info);
-        }
+        if (!FDataSources.empty() && FState != dsBlockRead) NotifyDataSources(Event, Info);
     } else if (Event == deLayoutChange || (Event == deUpdateState && FState == dsInactive)) {
         FEnableEvent = deLayoutChange;
     }
+}
+
+void TDataSet::OwnDataEvent(TDataEvent Event, intptr_t Info) {
+    if (Event == dePropertyChange) {
+        FFieldDefs->SetUpdated(false);
+        return;
+    }
+    TField* field = reinterpret_cast<TField*>(Info);
+    if (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc) FModified = true;
+    if (FState != dsSetKey) {
+        if (field->FieldKind() == fkData) {
+            if (FInternalCalcFields)
+                RefreshInternalCalcFields(ActiveBuffer());
+            else if (FAutoCalcFields && FCalcFieldsSize != 0)
+                CalculateFields(ActiveBuffer());
+        }
+        field->Change();
+    }
+}
+
+void TDataSet::NotifyDataSources(TDataEvent Event, intptr_t Info) {
+    // A source may detach itself while it is told; walk a copy.
+    const std::vector<TDataSource*> sources = FDataSources;
+    for (TDataSource* source : sources)
+        if (std::find(FDataSources.begin(), FDataSources.end(), source) != FDataSources.end())
+            source->DataEvent(Event, Info);
 }
 
 // --- opening and closing ---------------------------------------------------
@@ -265,6 +259,8 @@ Variant TDataSet::Lookup(const std::string&, const Variant&, const std::string&)
 bool TDataSet::FindRecord(bool, bool) { return false; }
 
 TStream* TDataSet::CreateBlobStream(TField*, TBlobStreamMode) { return nullptr; }
+
+const char* TDataSet::GetFieldDataPointer(TField*, int, bool&) { return nullptr; }
 
 void TDataSet::CloseBlob(TField*) {}
 

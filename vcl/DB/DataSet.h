@@ -59,8 +59,16 @@ public:
 
     // Switch to a temporary state without events (controls stay disabled
     // until RestoreState). Always pair them, also on errors.
-    TDataSetState SetTempState(TDataSetState Value);
-    void RestoreState(TDataSetState Value);
+    TDataSetState SetTempState(TDataSetState Value) {
+        const TDataSetState previous = FState;
+        FState = Value;
+        ++FDisableCount;
+        return previous;
+    }
+    void RestoreState(TDataSetState Value) {
+        FState = Value;
+        if (FDisableCount > 0) --FDisableCount;
+    }
 
     void DisableControls();
     void EnableControls();
@@ -103,7 +111,11 @@ public:
     void Post();
     void Cancel();
     void Delete();
-    void CheckBrowseMode();
+    void CheckBrowseMode() {
+        CheckActive();
+        DataEvent(deCheckBrowseMode, 0);
+        if (FState == dsEdit || FState == dsInsert || FState == dsSetKey) EndPendingEdit();
+    }
     void UpdateRecord();
     void ClearFields();
     void InsertRecord(const std::vector<Variant>& Values);
@@ -174,7 +186,9 @@ public:
     // when it is closed.
     void InitFieldDefs();
     void CalculateFields(TRecordBuffer Buffer);
-    void GetCalcFields(TRecordBuffer Buffer);
+    void GetCalcFields(TRecordBuffer Buffer) {
+        if (FCalcFieldsSize > 0 || FInternalCalcFields) CalculateFields(Buffer);
+    }
     virtual void ClearCalcFields(TRecordBuffer Buffer);
     virtual TFieldClass GetFieldClass(TFieldType FieldType);
 
@@ -185,6 +199,13 @@ public:
     virtual bool GetFieldData(TField* Field, void* Buffer) = 0;
     // Buffer none: set the field to null.
     virtual void SetFieldData(TField* Field, const void* Buffer) = 0;
+    // Where the descendant keeps Field's native value as is in the buffer of
+    // the current state, at least Size bytes of it: those bytes (read only,
+    // valid until the dataset moves or changes) and IsNull; none to make the
+    // field read through GetFieldData. Fields read numbers through it first.
+    // A descendant answers only where GetFieldData would copy exactly these
+    // bytes and answer the same null-ness. Base: none.
+    virtual const char* GetFieldDataPointer(TField* Field, int Size, bool& IsNull);
     virtual TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode);
     virtual void CloseBlob(TField* Field);
     // Base: copies Src to Dest when they differ; returns Dest's length.
@@ -266,7 +287,9 @@ protected:
     virtual int CalcFieldDataSize(const TField* Field) const;
     void SetState(TDataSetState Value);
     void SetBookmarkSize(int Value) { FBookmarkSize = Value; }
-    void CheckActive();
+    void CheckActive() {
+        if (!Active()) RaiseClosed();
+    }
     void CheckInactive();
     void ClearBuffers();
     void ActivateBuffers();
@@ -274,7 +297,10 @@ protected:
     bool GetPriorRecord();
     int GetNextRecords();
     int GetPriorRecords();
-    void SetCurrentRecord(int Index);
+    // Puts the descendant's cursor on window entry Index unless it is there.
+    void SetCurrentRecord(int Index) {
+        if (FCurrentRecord != Index) MoveCursorTo(Index);
+    }
     void InitRecord(TRecordBuffer Buffer);
     TRecordBuffer TempBuffer() const { return FBuffers[static_cast<size_t>(FRecordCount)]; }
     // Recomputes BufferCount from the attached data links (open cursors only).
@@ -283,12 +309,24 @@ protected:
 
 private:
     int LinkBufferCount() const;
+    [[noreturn]] void RaiseClosed();
+    // CheckBrowseMode's end of a pending edit or key: post or cancel it.
+    void EndPendingEdit();
+    // DataEvent's own handling of deFieldChange and dePropertyChange.
+    void OwnDataEvent(TDataEvent Event, intptr_t Info);
+    void NotifyDataSources(TDataEvent Event, intptr_t Info);
+    // DataEvent past its test for events nobody hears.
+    void DispatchDataEvent(TDataEvent Event, intptr_t Info);
     using TOperation = void (TDataSet::*)();
     void CheckOperation(TOperation Operation, const TDataSetErrorEvent& ErrorEvent);
     void CheckCanModify();
     void BeginInsertAppend();
     void EndInsertAppend();
     void MoveBuffer(int CurIndex, int NewIndex);
+    void MoveCursorTo(int Index);
+    bool FetchNextRecord();
+    int StepForward();
+    int MoveSteps(int Distance);
     void DoInternalOpen();
     void SetFieldValues(const std::vector<Variant>& Values);
     void AddDataSource(TDataSource* DataSource);

@@ -26,9 +26,7 @@ void TDataSet::CheckOperation(TOperation Operation, const TDataSetErrorEvent& Er
     }
 }
 
-void TDataSet::CheckBrowseMode() {
-    CheckActive();
-    DataEvent(deCheckBrowseMode, 0);
+void TDataSet::EndPendingEdit() {
     switch (FState) {
     case dsEdit:
     case dsInsert:

@@ -113,10 +113,6 @@ void TDataSet::InitFieldDefs() {
     CloseCursor();
 }
 
-void TDataSet::GetCalcFields(TRecordBuffer Buffer) {
-    if (FCalcFieldsSize > 0 || FInternalCalcFields) CalculateFields(Buffer);
-}
-
 void TDataSet::ClearCalcFields(TRecordBuffer) {}
 
 void TDataSet::RefreshInternalCalcFields(TRecordBuffer Buffer) { CalculateFields(Buffer); }

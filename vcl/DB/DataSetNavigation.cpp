@@ -94,14 +94,18 @@ void TDataSet::ActivateBuffers() {
 void TDataSet::MoveBuffer(int CurIndex, int NewIndex) {
     if (CurIndex == NewIndex) return;
     auto first = FBuffers.begin();
+    // A window of one record and its spare: the two change places.
+    if (CurIndex - NewIndex == 1 || NewIndex - CurIndex == 1) {
+        std::swap(first[CurIndex], first[NewIndex]);
+        return;
+    }
     if (CurIndex < NewIndex)
         std::rotate(first + CurIndex, first + CurIndex + 1, first + NewIndex + 1);
     else
         std::rotate(first + NewIndex, first + CurIndex, first + CurIndex + 1);
 }
 
-void TDataSet::SetCurrentRecord(int Index) {
-    if (FCurrentRecord == Index) return;
+void TDataSet::MoveCursorTo(int Index) {
     TRecordBuffer buffer = FBuffers[static_cast<size_t>(Index)];
     switch (GetBookmarkFlag(buffer)) {
     case bfCurrent:
@@ -122,7 +126,10 @@ void TDataSet::UpdateCursorPos() {
     if (FRecordCount > 0) SetCurrentRecord(FActiveRecord);
 }
 
-bool TDataSet::GetNextRecord() {
+bool TDataSet::GetNextRecord() { return FetchNextRecord(); }
+
+// GetNextRecord's body, inlined into MoveBy's steps: a walk takes it per record.
+inline bool TDataSet::FetchNextRecord() {
     TGetMode mode = gmNext;
     if (FRecordCount > 0) {
         SetCurrentRecord(FRecordCount - 1);
@@ -137,6 +144,8 @@ bool TDataSet::GetNextRecord() {
         ActivateBuffers();
     else if (FRecordCount < FBufferCount)
         ++FRecordCount;
+    else if (FRecordCount == 1)
+        std::swap(FBuffers[0], FBuffers[1]);
     else
         MoveBuffer(0, FRecordCount);
     FCurrentRecord = FRecordCount - 1;
@@ -208,10 +217,44 @@ void TDataSet::Last() {
         });
 }
 
+// MoveBy(1), what a walk does per record: the loop below for one step.
+int TDataSet::StepForward() {
+    if (FEOF) return 0;
+    FBOF = false;
+    int shift = 0;
+    bool moved = true;
+    try {
+        if (FActiveRecord < FRecordCount - 1) {
+            ++FActiveRecord;
+        } else {
+            const bool full = FRecordCount >= FBufferCount;
+            if (FetchNextRecord()) {
+                if (full) shift = -1;
+                FActiveRecord = FRecordCount - 1;
+            } else {
+                FEOF = true;
+                moved = false;
+            }
+        }
+    } catch (...) {
+        DataEvent(deDataSetScroll, shift);
+        DoAfterScroll();
+        throw;
+    }
+    DataEvent(deDataSetScroll, shift);
+    DoAfterScroll();
+    return moved ? 1 : 0;
+}
+
 int TDataSet::MoveBy(int Distance) {
     CheckBrowseMode();
-    int result = 0;
     DoBeforeScroll();
+    return Distance == 1 ? StepForward() : MoveSteps(Distance);
+}
+
+// MoveBy past its first steps.
+int TDataSet::MoveSteps(int Distance) {
+    int result = 0;
     if (Distance == 0 || (Distance > 0 && FEOF) || (Distance < 0 && FBOF)) return 0;
     FBOF = false;
     FEOF = false;
@@ -223,7 +266,7 @@ int TDataSet::MoveBy(int Distance) {
                     ++FActiveRecord;
                 } else {
                     const bool full = FRecordCount >= FBufferCount;
-                    if (!GetNextRecord()) {
+                    if (!FetchNextRecord()) {
                         FEOF = true;
                         break;
                     }

@@ -178,6 +178,9 @@ protected:
     Variant GetStateValue(TDataSetState State);
     // A zeroed scratch buffer for one native value, DataSize plus slack.
     TFieldValueBuffer ValueBuffer() const;
+    // The native value's DataSize bytes where the dataset keeps them as they
+    // are (TDataSet::GetFieldDataPointer); none: read through GetData.
+    const char* NativeData(bool& IsNull);
 
 private:
     TDataSet* FDataSet = nullptr;

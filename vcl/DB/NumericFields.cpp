@@ -17,9 +17,24 @@ void TIntegerField::ReadNative(const char* Data, int32_t& Value) const { std::me
 void TIntegerField::WriteNative(char* Data, int32_t Value) const { std::memcpy(Data, &Value, 4); }
 
 bool TIntegerField::GetValue(int32_t& Value) {
-    TFieldValueBuffer buffer = ValueBuffer();
-    if (!GetData(buffer.data())) return false;
-    ReadNative(buffer.data(), Value);
+    // Read on every filter test: straight from the record where the dataset
+    // keeps the value as is, else through a small zeroed scratch on the
+    // stack (a wider class takes the sized one).
+    bool isNull = true;
+    if (const char* data = NativeData(isNull)) {
+        if (isNull) return false;
+        ReadNative(data, Value);
+        return true;
+    }
+    char small[8 + FieldBufferSlack] = {};
+    if (DataSize() > 8) {
+        TFieldValueBuffer buffer = ValueBuffer();
+        if (!GetData(buffer.data())) return false;
+        ReadNative(buffer.data(), Value);
+        return true;
+    }
+    if (!GetData(small)) return false;
+    ReadNative(small, Value);
     return true;
 }
 

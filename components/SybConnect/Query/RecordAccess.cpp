@@ -2,6 +2,7 @@
 // the store's record layout.
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "components/SybConnect/Query.h"
 
@@ -40,9 +41,35 @@ bool TSybQuery::GetFieldData(TField* Field, void* Buffer) {
     // A null field's data part is copied too: it keeps its last bytes.
     if (Buffer) {
         const size_t width = static_cast<size_t>(SybDataSet::GetFieldSize(Field->DataType(), Field->Size()));
-        std::memcpy(Buffer, slot + 1, ValueBytes(Field, width));
+        const size_t bytes = ValueBytes(Field, width);
+        // Numbers and dates (read per record by filters) in one move each.
+        switch (bytes) {
+        case 2:
+            std::memcpy(Buffer, slot + 1, 2);
+            break;
+        case 4:
+            std::memcpy(Buffer, slot + 1, 4);
+            break;
+        case 8:
+            std::memcpy(Buffer, slot + 1, 8);
+            break;
+        default:
+            std::memcpy(Buffer, slot + 1, bytes);
+            break;
+        }
     }
     return slot[0] != 0;
+}
+
+const char* TSybQuery::GetFieldDataPointer(TField* Field, int Size, bool& IsNull) {
+    if (FOwnFieldAccess < 0) FOwnFieldAccess = typeid(*this) == typeid(TSybQuery) ? 1 : 0;
+    if (!FOwnFieldAccess || !Field || !FCursorOpen || Size <= 0) return nullptr;
+    const char* slot = GetFieldPointer(GetActiveRecordBuffer(), Field);
+    // GetFieldData copies min(width, DataSize) bytes: the same bytes only
+    // when the slot holds at least Size of them.
+    if (!slot || SybDataSet::GetFieldSize(Field->DataType(), Field->Size()) < Size) return nullptr;
+    IsNull = slot[0] == 0;
+    return slot + 1;
 }
 
 void TSybQuery::SetFieldData(TField* Field, const void* Buffer) {
