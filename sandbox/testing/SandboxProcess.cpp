@@ -23,11 +23,15 @@ namespace {
 
 constexpr const char* kReady = "kestrel-sandbox listening on 127.0.0.1:";
 
-bool WaitExit(pid_t pid, int ms) {
+// True once the child is gone; `clean` tells whether it exited with status 0.
+bool WaitExit(pid_t pid, int ms, bool* clean = nullptr) {
     for (int waited = 0; waited <= ms; waited += 10) {
         int status = 0;
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid || (r < 0 && errno == ECHILD)) return true;
+        if (r == pid || (r < 0 && errno == ECHILD)) {
+            if (clean) *clean = r == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            return true;
+        }
         ::usleep(10000);
     }
     return false;
@@ -124,26 +128,35 @@ void TSandboxProcess::Start() {
 }
 
 void TSandboxProcess::Pause() {
-    if (Running()) ::kill(FPid, SIGSTOP);
+    if (!Running()) return;
+    ::kill(FPid, SIGSTOP);
+    FPaused = true;
 }
 
 void TSandboxProcess::Resume() {
-    if (Running()) ::kill(FPid, SIGCONT);
+    if (!Running()) return;
+    ::kill(FPid, SIGCONT);
+    FPaused = false;
 }
 
 bool TSandboxProcess::Stop() {
     if (!Running()) return true;
+    // A frozen child would never see the SIGTERM. Never a SIGCONT after it:
+    // one that lands while the exiting child's leak checker is stopping its
+    // threads cancels that stop, and the child hangs until it is killed.
+    if (FPaused) Resume();
     ::kill(FPid, SIGTERM);
-    ::kill(FPid, SIGCONT); // a frozen child would never see the SIGTERM
-    const bool orderly = WaitExit(FPid, 5000);
-    if (!orderly) {
+    bool clean = false;
+    const bool exited = WaitExit(FPid, 5000, &clean);
+    if (!exited) {
         ::kill(FPid, SIGKILL);
         WaitExit(FPid, 5000);
     }
     FPid = -1;
+    FPaused = false;
     if (FStdout >= 0) ::close(FStdout);
     FStdout = -1;
-    return orderly;
+    return exited && clean;
 }
 
 void TSandboxProcess::Kill() {
@@ -151,6 +164,7 @@ void TSandboxProcess::Kill() {
     ::kill(FPid, SIGKILL);
     WaitExit(FPid, 5000);
     FPid = -1;
+    FPaused = false;
     if (FStdout >= 0) ::close(FStdout);
     FStdout = -1;
 }

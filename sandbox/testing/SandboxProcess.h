@@ -35,7 +35,7 @@ public:
     // Starts the child again (on the port it had, once it has had one).
     void Start();
     // Asks the child to stop (SIGTERM), waits for it, kills it if it hangs.
-    // False when it had to be killed.
+    // False when it had to be killed or did not exit with status 0.
     bool Stop();
     bool Running() const { return FPid > 0; }
     // Freezes the child (SIGSTOP): its sockets stay open and nothing answers.
@@ -55,6 +55,7 @@ private:
     std::string FDataDir;
     bool FOwnsDataDir = false;
     pid_t FPid = -1;
+    bool FPaused = false;
     int FStdout = -1;
     int FPort = 0;
 };

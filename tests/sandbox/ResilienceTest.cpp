@@ -197,7 +197,7 @@ TEST(SandboxResilience, AWaitForWithARequestQueuedBehindItEndsOnAnOrderlyStop) {
     WireClient c(server.Port());
     StartWaitWithRequestQueued(c);
     ExpectServes(server);
-    EXPECT_TRUE(server.Stop()) << "the sandbox had to be killed";
+    EXPECT_TRUE(server.Stop()) << "the sandbox had to be killed or did not exit cleanly";
 }
 
 namespace {
