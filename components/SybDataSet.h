@@ -51,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "components/SybDataSet/GrowArray.h"
 #include "vcl/Classes.h"
 #include "vcl/Classes/Streams.h"
 #include "vcl/DB.h"
@@ -482,7 +483,7 @@ protected:
 
     // --- state (the query and the editing and sorting code work on it) -------
     std::vector<std::unique_ptr<TBTFetchField>> FFetchFields;
-    std::vector<TRecordBuffer> FRecords;
+    TGrowArray<TRecordBuffer> FRecords;
     int32_t FCurrentIndex = -1;
     int32_t FDataSize = 0;
     int32_t FRecordInfoOffset = 0;

@@ -112,8 +112,7 @@ bool TBlobTable::Free(uint32_t Ref) {
 void TBlobTable::Clear() {
     for (uint64_t word : FEntries)
         if (word != 0 && (word & RawBit) == 0) delete AsBlob(word);
-    FEntries.clear();
-    FEntries.shrink_to_fit();
+    TGrowArray<TWord>().swap(FEntries);
     std::unordered_map<uint32_t, std::unique_ptr<TBTBlob>>().swap(FMade);
     FArena.Clear();
     FLive = 0;

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include <vector>
 
+#include "components/SybDataSet/GrowArray.h"
 #include "components/SybDataSet/TextArena.h"
 
 namespace SybDataSet {
@@ -68,7 +68,7 @@ private:
     static uint64_t Position(uint32_t Ref) { return Ref & ~ArenaTag; }
     TWord* Entry(uint32_t Ref);
 
-    std::vector<TWord> FEntries;
+    TGrowArray<TWord> FEntries;
     // The blobs made from arena references, by reference.
     std::unordered_map<uint32_t, std::unique_ptr<TBTBlob>> FMade;
     TTextArena FArena;

@@ -99,7 +99,7 @@ void TSybDataSet::InternalClose() {
     // after a pending edit has freed its own. Records from the slabs go with
     // the slabs; only those allocated one by one (inserted, posted) are freed
     // here, each once.
-    std::vector<TRecordBuffer> records;
+    TGrowArray<TRecordBuffer> records;
     records.swap(FRecords);
     for (TRecordBuffer& buffer : records)
         if (!IsSlabRecord(buffer)) FreeRecordBuffer(buffer);

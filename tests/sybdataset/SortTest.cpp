@@ -212,9 +212,9 @@ TEST(Sort, EqualKeysOrderByRecordNumberAfterAPost) {
     s.SetRecordNumber(s.FRecords[2], 1);
     TRecordBuffer fetched = s.FRecords[1], three = s.FRecords[0], one = s.FRecords[2];
     s.SortOn("ID", 0);
-    EXPECT_EQ(s.FRecords, (std::vector<TRecordBuffer>{fetched, one, three}));
+    EXPECT_EQ(std::vector<TRecordBuffer>(s.FRecords.begin(), s.FRecords.end()), (std::vector<TRecordBuffer>{fetched, one, three}));
     s.SortOn("ID", btcoSet(btcoDescending));
-    EXPECT_EQ(s.FRecords, (std::vector<TRecordBuffer>{three, one, fetched}));
+    EXPECT_EQ(std::vector<TRecordBuffer>(s.FRecords.begin(), s.FRecords.end()), (std::vector<TRecordBuffer>{three, one, fetched}));
 }
 
 TEST(Sort, ResortMovesOneRecordToItsPlace) {
