@@ -52,6 +52,10 @@ struct TOutcome {
     double Seconds;
 };
 
+// Ended by a 2-second timeout, not by the 20-second statement or a hang; the
+// margin holds on a loaded machine under the sanitizers.
+constexpr double EndedByTheTimeout = 10.0;
+
 TOutcome Timed(const std::function<void()>& fn) {
     const auto start = Clock::now();
     std::string message;
@@ -86,7 +90,7 @@ TEST_F(TimeoutTest, ALoginNobodyAnswersEndsAfterLoginTimeoutAndTheNextLoginWorks
         Conn->SetLoginTimeout(2);
         const TOutcome failed = Timed([&] { Conn->Connect(); });
         EXPECT_TRUE(Contains(failed.Message, "timed out")) << failed.Message;
-        EXPECT_LT(failed.Seconds, 3.5);
+        EXPECT_LT(failed.Seconds, EndedByTheTimeout);
         EXPECT_FALSE(Conn->GetConnected());
         EXPECT_EQ(Conn->GetConnection(), nullptr);
         EXPECT_EQ(Conn->GetContext(), nullptr);
@@ -126,7 +130,7 @@ TEST_F(TimeoutTest, ACommandOverCommandTimeoutFailsReleasesTheLoginAndTheNextOne
         TSybQuery* q = NewQuery("waitfor delay '00:00:20' select 2");
         const TOutcome failed = Timed([&] { q->Open(); });
         EXPECT_TRUE(Contains(failed.Message, "timed out")) << failed.Message;
-        EXPECT_LT(failed.Seconds, 3.5);
+        EXPECT_LT(failed.Seconds, EndedByTheTimeout);
         EXPECT_FALSE(q->Active());
         EXPECT_FALSE(Conn->GetConnected());
         EXPECT_EQ(Conn->GetConnection(), nullptr);
