@@ -22,6 +22,16 @@ public:
     // A button pressed over the panel itself (not over a control on it).
     // Runs after the toolkit has handled the event; it may free the panel.
     TMouseEvent OnMouseDown;
+    // While a button pressed over the panel is held, the pointer's moves and
+    // the button's release, relative to the panel where it is when the handler
+    // runs (so a handler that moves the panel sees consistent points). Only a
+    // panel with OnMouseDown takes the press these follow.
+    TMouseEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    // A key pressed while the panel has the focus (a panel with this handler
+    // takes the focus when clicked or on SetFocus), by its virtual key code
+    // (VK_DELETE, VK_BACK, ...; Tab still moves the focus; a letter or digit as its upper-case character).
+    TKeyEvent OnKeyDown;
 
 protected:
     int BorderWidth() const override { return FBevelOuter == bvNone ? 0 : 1; }

@@ -227,6 +227,21 @@ void ClickAt(const TControl& Control, int X, int Y) {
     XFlush(fl_display);
 }
 
+void Drag(const TControl& Control, int FromX, int FromY, int ToX, int ToY) {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const TRect from{FromX, FromY, 0, 0}, to{ToX, ToY, 0, 0};
+    RootPoint(Control, x0, y0, &from);
+    RootPoint(Control, x1, y1, &to);
+    XTestFakeMotionEvent(fl_display, fl_screen, x0, y0, CurrentTime);
+    XTestFakeButtonEvent(fl_display, 1, True, CurrentTime);
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i)
+        XTestFakeMotionEvent(fl_display, fl_screen, x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps,
+                             CurrentTime);
+    XTestFakeButtonEvent(fl_display, 1, False, CurrentTime);
+    XFlush(fl_display);
+}
+
 void CloseWindow(const TCustomForm& Form) {
     XEvent e{};
     e.xclient.type = ClientMessage;

@@ -48,6 +48,10 @@ void SaveScreenshot(const TCustomForm& Form, const std::string& Path);
 void Click(const TControl& Control);
 // Clicks the point X, Y of the control's area (0, 0 its top left corner).
 void ClickAt(const TControl& Control, int X, int Y);
+// Presses the first button at FromX, FromY of the control's area, moves the
+// pointer in steps to ToX, ToY (same coordinates, may lie outside it) and
+// releases it there.
+void Drag(const TControl& Control, int FromX, int FromY, int ToX, int ToY);
 // Asks the form's window to close as a window manager's close button does
 // (a WM_DELETE_WINDOW message).
 void CloseWindow(const TCustomForm& Form);

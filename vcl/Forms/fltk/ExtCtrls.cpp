@@ -10,20 +10,61 @@ namespace vcl {
 
 namespace {
 
+TMouseButton ButtonOf(int Button) {
+    return Button == FL_RIGHT_MOUSE ? mbRight : Button == FL_MIDDLE_MOUSE ? mbMiddle : mbLeft;
+}
+
+// The virtual key code of a toolkit key; 0 for one not passed on.
+int VirtualKey(int Key) {
+    switch (Key) {
+    case FL_Delete: return VK_DELETE;
+    case FL_BackSpace: return VK_BACK;
+    case FL_Enter:
+    case FL_KP_Enter: return VK_RETURN;
+    case FL_Escape: return VK_ESCAPE;
+    case FL_Left: return VK_LEFT;
+    case FL_Up: return VK_UP;
+    case FL_Right: return VK_RIGHT;
+    case FL_Down: return VK_DOWN;
+    default: break;
+    }
+    if (Key >= 'a' && Key <= 'z') return Key - 'a' + 'A';
+    if (Key >= '0' && Key <= '9') return Key;
+    return 0;
+}
+
 class TPanelGroup : public Fl_Group {
 public:
     TPanelGroup() : Fl_Group(0, 0, 0, 0) { end(); }
     int handle(int event) override {
+        auto* panel = static_cast<TPanel*>(user_data());
+        if (panel && panel->OnKeyDown) {
+            if (event == FL_FOCUS || event == FL_UNFOCUS) return 1;
+            if (event == FL_KEYBOARD && Fl::focus() == this) {
+                const int key = VirtualKey(Fl::event_key());
+                if (key == 0) return 0;
+                Backend::Defer(*panel, [panel, key] {
+                    if (TKeyEvent handler = panel->OnKeyDown) handler(panel, key);
+                });
+                return 1;
+            }
+        }
         // The controls on the panel take their own clicks first.
         if (Fl_Group::handle(event)) return 1;
-        auto* panel = static_cast<TPanel*>(user_data());
-        if (event != FL_PUSH || !panel || !panel->OnMouseDown) return 0;
-        const int border = panel->GetBevelOuter() == bvNone ? 0 : 1;
-        const int X = Fl::event_x() - x() - border, Y = Fl::event_y() - y() - border;
-        const int b = Fl::event_button();
-        const TMouseButton button = b == FL_RIGHT_MOUSE ? mbRight : b == FL_MIDDLE_MOUSE ? mbMiddle : mbLeft;
-        Backend::Defer(*panel, [panel, button, X, Y] {
-            if (TMouseEvent handler = panel->OnMouseDown) handler(panel, button, X, Y);
+        if (!panel || !panel->OnMouseDown) return 0;
+        TMouseEvent TPanel::*which = event == FL_PUSH      ? &TPanel::OnMouseDown
+                                     : event == FL_DRAG    ? &TPanel::OnMouseMove
+                                     : event == FL_RELEASE ? &TPanel::OnMouseUp
+                                                           : nullptr;
+        if (!which) return 0;
+        if (event == FL_PUSH && panel->OnKeyDown) Fl::focus(this);
+        // Window coordinates now; made relative to the panel where it is
+        // when the handler runs (a handler before it may have moved it).
+        const int wx = Fl::event_x(), wy = Fl::event_y();
+        const TMouseButton button = ButtonOf(Fl::event_button());
+        Backend::Defer(*panel, [this, panel, which, button, wx, wy] {
+            const int border = panel->GetBevelOuter() == bvNone ? 0 : 1;
+            if (TMouseEvent handler = panel->*which) handler(panel, button, wx - x() - border, wy - y() - border);
         });
         return 1;
     }
