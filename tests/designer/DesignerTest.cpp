@@ -364,6 +364,127 @@ TEST_F(DesignerTest, OpenShowsAFileAndRefusesAFaultyOneWhole) {
     EXPECT_TRUE(script.Done());
 }
 
+// Delete (the button, or the key on the surface) frees the selected component
+// and what referred to it lets go; a dragged box moves its component. The
+// saved file shows both.
+TEST_F(DesignerTest, DeletesAndMovesPlacedComponents) {
+    TScript script;
+    {
+        TDesignerForm designer(nullptr);
+        auto* surface = &designer.Surface().Panel();
+        auto find = [&](const char* Name) { return designer.Module().FindComponent(Name); };
+        auto place = [&](const char* Class, int X, int Y) {
+            script.Add([&designer, Class] { return FT::Click(*designer.Palette().ButtonFor(Class)), true; });
+            script.Add([surface, X, Y] { return FT::ClickAt(*surface, X, Y), true; });
+        };
+        // SybConnect1 at (12, 34), SybQuery1 at (212, 34), SybQuery2 at (212, 134).
+        place("TSybConnect", 61, 51);
+        place("TSybQuery", 261, 51);
+        place("TSybQuery", 261, 151);
+        script.Add([&] {
+            EXPECT_EQ(designer.Selected(), find("SybQuery2")) << designer.Message();
+            TypeProperty(designer, "Master", "SybQuery1");
+            return true;
+        });
+        // The Delete key in a property's edit edits text, it deletes no component.
+        script.Add([&] {
+            auto* detail = dynamic_cast<TSybQuery*>(find("SybQuery2"));
+            EXPECT_TRUE(detail && detail->GetMaster() == find("SybQuery1"));
+            FT::Click(*designer.Properties().FindRow("DatabaseName")->Value);
+            FT::PressKey("Delete");
+            return true;
+        });
+        script.Add([&] {
+            EXPECT_EQ(designer.Module().ComponentCount(), 3);
+            FT::Click(*designer.Surface().BoxOf(find("SybQuery1")));
+            return true;
+        });
+        script.Add([&] {
+            EXPECT_EQ(designer.Selected(), find("SybQuery1"));
+            FT::Click(designer.DeleteButton());
+            return true;
+        });
+        script.Add([&] {
+            EXPECT_EQ(designer.Message(), "Deleted SybQuery1");
+            EXPECT_EQ(find("SybQuery1"), nullptr);
+            EXPECT_EQ(designer.Selected(), nullptr);
+            EXPECT_EQ(Shown(designer, "Name"), "<no row Name>");
+            auto* detail = dynamic_cast<TSybQuery*>(find("SybQuery2"));
+            EXPECT_TRUE(detail && detail->GetMaster() == nullptr);
+            // Nothing selected: nothing to delete.
+            FT::Click(designer.DeleteButton());
+            return true;
+        });
+        script.Add([&] {
+            EXPECT_EQ(designer.Message(), "Nothing is selected to delete");
+            return true;
+        });
+        // A new query takes the free name; a click on its box gives the surface
+        // the focus, where the Delete key frees it.
+        place("TSybQuery", 401, 151);
+        script.Add([&] {
+            EXPECT_EQ(designer.Message(), "Placed SybQuery1");
+            FT::Click(*designer.Properties().FindRow("DatabaseName")->Value);
+            return true;
+        });
+        script.Add([&] { return FT::Click(*designer.Surface().BoxOf(find("SybQuery1"))), true; });
+        script.Add([&] {
+            EXPECT_TRUE(FT::HasFocus(*surface));
+            EXPECT_EQ(designer.Selected(), find("SybQuery1"));
+            FT::PressKey("Delete");
+            return true;
+        });
+        // Drag the connection's box by 100 right and 200 down, past a box on the way.
+        script.Add([&] {
+            EXPECT_EQ(designer.Message(), "Deleted SybQuery1");
+            EXPECT_EQ(find("SybQuery1"), nullptr);
+            EXPECT_EQ(designer.Module().ComponentCount(), 2);
+            FT::Drag(*designer.Surface().BoxOf(find("SybConnect1")), 20, 10, 120, 210);
+            return true;
+        });
+        // A drag past the surface's edge keeps the box on it.
+        script.Add([&] {
+            vcl::TComponent* conn = find("SybConnect1");
+            EXPECT_EQ(designer.Message(), "Moved SybConnect1");
+            EXPECT_EQ(designer.Selected(), conn);
+            EXPECT_EQ(conn->DesignLeft(), 112);
+            EXPECT_EQ(conn->DesignTop(), 234);
+            vcl::TPanel* box = designer.Surface().BoxOf(conn);
+            EXPECT_TRUE(box && box->GetLeft() == 112 && box->GetTop() == 234);
+            FT::Drag(*designer.Surface().BoxOf(find("SybQuery2")), 10, 10, -1000, 10);
+            return true;
+        });
+        script.Add([&] {
+            EXPECT_EQ(find("SybQuery2")->DesignLeft(), 0);
+            EXPECT_EQ(find("SybQuery2")->DesignTop(), 134);
+            FT::Click(designer.FileEdit());
+            FT::TypeText(Path);
+            return true;
+        });
+        script.Add([&] { return FT::Click(designer.SaveAsButton()), true; });
+        script.Add([&] {
+            EXPECT_EQ(designer.Message(), "Saved " + Path);
+            designer.SetModalResult(vcl::mrOk);
+            return true;
+        });
+        FT::WhenShown(designer, [&] { script.Run(); });
+        designer.ShowModal();
+    }
+    ASSERT_TRUE(script.Done());
+
+    const std::string text = ReadFile(Path);
+    for (const char* part : {"    Left = 112\n    Top = 234\n  end\n  object SybQuery2: TSybQuery\n", "    Top = 134\n"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+    for (const char* absent : {"SybQuery1", "Master", "Left = 0", "Left = 212"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent << " in\n" << text;
+    vcl::TDataModule module(nullptr);
+    vcl::ReadComponentFile(Path, &module);
+    EXPECT_EQ(module.ComponentCount(), 2);
+    auto* detail = dynamic_cast<TSybQuery*>(module.FindComponent("SybQuery2"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->GetMaster(), nullptr);
+}
+
 // What is not a package library of this host class library is refused,
 // naming the file, and nothing stays loaded.
 TEST(PackageLibraryTest, WhatIsNoPackageIsRefusedNamingIt) {

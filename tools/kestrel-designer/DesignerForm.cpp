@@ -59,10 +59,18 @@ TDesignerForm::TDesignerForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
         else
             Select(nullptr);
     };
+    FSurface->OnMove = [this](vcl::TComponent* C, int Left, int Top) { Move(C, Left, Top); };
+    FSurface->OnDeleteKey = [this] { DeleteSelected(); };
     FProperties = std::make_unique<TPropertyList>(
         *this, vcl::TRect{kSurfaceWidth + 16, kSurfaceTop, kWidth - kSurfaceWidth - 24, kSurfaceHeight}, *this,
         report);
     FVerbs = std::make_unique<TVerbBar>(*this, 8, kSurfaceTop + kSurfaceHeight + 4, *this, report);
+    // At the right end of the verb row, under the surface.
+    FDelete = std::make_unique<vcl::TButton>(nullptr);
+    FDelete->SetCaption("Delete");
+    FDelete->SetBounds(8 + kSurfaceWidth - 75, kSurfaceTop + kSurfaceHeight + 4, 75, 25);
+    FDelete->SetParent(this);
+    FDelete->OnClick = [this](vcl::TObject*) { DeleteSelected(); };
     FMessage = std::make_unique<vcl::TLabel>(nullptr);
     FMessage->SetAutoSize(false);
     FMessage->SetBounds(8, kHeight - 24, kWidth - 16, 20);
@@ -138,6 +146,27 @@ void TDesignerForm::Place(int X, int Y) {
     } catch (const std::exception& e) {
         Report(std::string("Cannot place a ") + cls.ClassName + ": " + e.what());
     }
+}
+
+void TDesignerForm::Move(vcl::TComponent* Component, int Left, int Top) {
+    Component->SetDesignPosition(Left, Top);
+    Report("Moved " + Component->GetName());
+    Modified();
+}
+
+void TDesignerForm::DeleteSelected() {
+    vcl::TComponent* doomed = FSelected;
+    if (!doomed) {
+        Report("Nothing is selected to delete");
+        return;
+    }
+    const std::string name = doomed->GetName();
+    // What was typed for it goes first; nothing shown may point at it.
+    Select(nullptr);
+    FPlacing.reset();
+    delete doomed;
+    FSurface->Show(FModule.get(), nullptr);
+    Report("Deleted " + name);
 }
 
 void TDesignerForm::NewFile() {

@@ -5,7 +5,9 @@
 //
 // To place a component: click its palette button, then the surface. The new
 // component is owned by the data module, named after its class
-// (SybConnect1, SybQuery1, ...) and placed where the click was.
+// (SybConnect1, SybQuery1, ...) and placed where the click was. Drag a box to
+// move its component; Delete (the button, or the key while the surface has
+// the focus) frees the selected one.
 #pragma once
 
 #include <memory>
@@ -50,6 +52,9 @@ public:
     vcl::TDataModule& Module() { return *FModule; }
     vcl::TComponent* Selected() const { return FSelected; }
     void Select(vcl::TComponent* Component);
+    // Frees the selected component; what refers to it lets go of it through
+    // the free notification. Reports what was done in the message line.
+    void DeleteSelected();
     const std::string& FileName() const { return FFileName; }
     std::string Message() const { return FMessage->GetCaption(); }
 
@@ -63,12 +68,14 @@ public:
     vcl::TButton& OpenButton() { return *FOpen; }
     vcl::TButton& SaveButton() { return *FSave; }
     vcl::TButton& SaveAsButton() { return *FSaveAs; }
+    vcl::TButton& DeleteButton() { return *FDelete; }
 
 protected:
     void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
 
 private:
     void Place(int X, int Y);
+    void Move(vcl::TComponent* Component, int Left, int Top);
     void SetModule(std::unique_ptr<vcl::TDataModule> Module);
     void Report(const std::string& Text);
     void UpdateCaption();
@@ -86,6 +93,7 @@ private:
     std::unique_ptr<TDesignSurface> FSurface;
     std::unique_ptr<TPropertyList> FProperties;
     std::unique_ptr<TVerbBar> FVerbs;
+    std::unique_ptr<vcl::TButton> FDelete;
     std::unique_ptr<vcl::TLabel> FMessage;
 };
 
