@@ -56,14 +56,29 @@ void StdSortInteger(benchmark::State& state) { StdSortField(state, "ID"); }
 void SortOnText(benchmark::State& state) { SortOnField(state, "NAME"); }
 void StdSortText(benchmark::State& state) { StdSortField(state, "NAME"); }
 
+// The store sorted by ID, its ID field list and a key record to compare with
+// (freed at the end).
+struct TSortedById {
+    TTestStore& Store;
+    TTestStore::TFieldList Fields;
+    TRecordBuffer Key;
+    explicit TSortedById(TTestStore& s) : Store(s) {
+        s.SortOn("ID", 0);
+        s.BuildFieldList(Fields, "ID");
+        Key = s.Alloc();
+        s.InternalInitRecord(Key);
+    }
+    ~TSortedById() { Store.Free(Key); }
+    TSortedById(const TSortedById&) = delete;
+    TSortedById& operator=(const TSortedById&) = delete;
+};
+
 // One search per iteration for a random present key on the list sorted by ID.
 void Search(benchmark::State& state, bool binary) {
-    TTestStore& s = Store();
-    s.SortOn("ID", 0);
-    TTestStore::TFieldList fields;
-    s.BuildFieldList(fields, "ID");
-    TRecordBuffer key = s.Alloc();
-    s.InternalInitRecord(key);
+    TSortedById sorted(Store());
+    TTestStore& s = sorted.Store;
+    const TTestStore::TFieldList& fields = sorted.Fields;
+    const TRecordBuffer key = sorted.Key;
     std::mt19937 rng(7);
     for (auto _ : state) {
         s.PutInt(key, 1, static_cast<int32_t>(rng() % Records));
@@ -74,7 +89,6 @@ void Search(benchmark::State& state, bool binary) {
             s._InternalSequentialSearch(fields, 0, Records - 1, key, false, found);
         if (!found) state.SkipWithError("not found");
     }
-    s.Free(key);
 }
 
 void BinarySearch(benchmark::State& state) { Search(state, true); }
@@ -111,19 +125,16 @@ void PostUnderAutoSort(benchmark::State& state) {
 // The bare side: one pass over the same sorted records with the store's own
 // record comparison against one key, the comparison the post's scan makes.
 void LinearScan(benchmark::State& state) {
-    TTestStore& s = Store();
-    s.SortOn("ID", 0);
-    TTestStore::TFieldList fields;
-    s.BuildFieldList(fields, "ID");
-    TRecordBuffer key = s.Alloc();
-    s.InternalInitRecord(key);
+    TSortedById sorted(Store());
+    TTestStore& s = sorted.Store;
+    const TTestStore::TFieldList& fields = sorted.Fields;
+    const TRecordBuffer key = sorted.Key;
     s.PutInt(key, 1, Records);
     for (auto _ : state) {
         int below = 0;
         for (TRecordBuffer record : s.FRecords) below += s._InternalCompareRecords(fields, key, record, 0) > 0;
         benchmark::DoNotOptimize(below);
     }
-    s.Free(key);
 }
 
 } // namespace

@@ -17,6 +17,18 @@ struct TScopeExit {
     std::function<void()> Fn;
     ~TScopeExit() { Fn(); }
 };
+
+void RequireFinite(double Value) {
+    if (!std::isfinite(Value)) throw EWriteError("A value that is not a finite number cannot be stored");
+}
+
+// A float or double as the form stores it: its bytes as they are.
+template <class T>
+void AppendRaw(std::string& Data, T Value) {
+    char b[sizeof Value];
+    std::memcpy(b, &Value, sizeof Value);
+    Data.append(b, sizeof Value);
+}
 } // namespace
 
 TWriter::TWriter(TStream& Stream) : FStream(Stream) {}
@@ -69,17 +81,15 @@ void TWriter::WriteIdent(const std::string& Value) {
 }
 
 void TWriter::WriteFloat(double Value) {
-    if (!std::isfinite(Value)) throw EWriteError("A value that is not a finite number cannot be stored");
+    RequireFinite(Value);
     WriteValue(vaExtended);
     filer::EncodeExtended(FData, Value);
 }
 
 void TWriter::WriteSingle(float Value) {
-    if (!std::isfinite(Value)) throw EWriteError("A value that is not a finite number cannot be stored");
+    RequireFinite(Value);
     WriteValue(vaSingle);
-    char b[4];
-    std::memcpy(b, &Value, 4);
-    FData.append(b, 4);
+    AppendRaw(FData, Value);
 }
 
 void TWriter::WriteCurrency(double Value) {
@@ -91,11 +101,9 @@ void TWriter::WriteCurrency(double Value) {
 }
 
 void TWriter::WriteDate(double Value) {
-    if (!std::isfinite(Value)) throw EWriteError("A value that is not a finite number cannot be stored");
+    RequireFinite(Value);
     WriteValue(vaDate);
-    char b[8];
-    std::memcpy(b, &Value, 8);
-    FData.append(b, 8);
+    AppendRaw(FData, Value);
 }
 
 void TWriter::WriteBinary(const std::string& Bytes) {
