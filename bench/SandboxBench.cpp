@@ -209,8 +209,8 @@ BENCHMARK(BareFetch)->Name("BareFetchAgain")->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char** argv) {
     return sandboxbench::RunSandboxBenchmarks(argc, argv, {CreateTable, FillTable},
-                                              {{"QueryOpen / BareFetch", "QueryOpen", "BareFetch", 1.10},
-                                               {"QueryOpen / BareFetchAgain", "QueryOpen", "BareFetchAgain", 1.10},
+                                              {{"QueryOpen / BareFetch", "QueryOpen", "BareFetch", 1.03},
+                                               {"QueryOpen / BareFetchAgain", "QueryOpen", "BareFetchAgain", 1.03},
                                                {"QueryOpen / BareFetchKeepCrack", "QueryOpen", "BareFetchKeepCrack", 0},
                                                {"BareFetchAgain / BareFetch", "BareFetchAgain", "BareFetch", 0},
                                                {"KestrelSqlPrint / TsqlPrint", "KestrelSqlPrint", "TsqlPrint", 1.0, true}},
