@@ -67,7 +67,14 @@ void TAboutComp::SpeedButton2Click(vcl::TObject*) {
 
 void TAboutComp::FormCreate(vcl::TObject*) {}
 
-void Initialization() { vcl::RegisterFormClasses(); }
-void Finalization() { vcl::UnRegisterFormClasses(); }
+namespace {
+vcl::TUnitClasses& UnitClasses() {
+    static vcl::TUnitClasses classes;
+    return classes;
+}
+} // namespace
+
+void Initialization() { UnitClasses().Register(vcl::FormClasses()); }
+void Finalization() { UnitClasses().UnRegister(); }
 
 } // namespace KestrelAboutFrm

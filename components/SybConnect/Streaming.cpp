@@ -207,16 +207,19 @@ void TSybQuery::ReadParamData(vcl::TReader& Reader) {
 
 void TSybQuery::WriteParamData(vcl::TWriter& Writer) { Writer.WriteCollection(*FParams); }
 
+namespace {
+// The host's own registrations of the framework classes outlive the unit.
+vcl::TUnitClasses& UnitClasses() {
+    static vcl::TUnitClasses classes;
+    return classes;
+}
+} // namespace
+
 void RegisterStreamClasses() {
-    vcl::RegisterClasses({&TSybConnect::StaticClassInfo(), &TSybQuery::StaticClassInfo(),
-                          &vcl::TDataSource::StaticClassInfo(), &vcl::TDataModule::StaticClassInfo()});
+    UnitClasses().Register({&TSybConnect::StaticClassInfo(), &TSybQuery::StaticClassInfo(),
+                            &vcl::TDataSource::StaticClassInfo(), &vcl::TDataModule::StaticClassInfo()});
 }
 
-void UnregisterStreamClasses() {
-    vcl::UnRegisterClass(TSybConnect::StaticClassInfo());
-    vcl::UnRegisterClass(TSybQuery::StaticClassInfo());
-    vcl::UnRegisterClass(vcl::TDataSource::StaticClassInfo());
-    vcl::UnRegisterClass(vcl::TDataModule::StaticClassInfo());
-}
+void UnregisterStreamClasses() { UnitClasses().UnRegister(); }
 
 } // namespace SybConnect

@@ -10,6 +10,7 @@
 
 #include "tests/package/LoadedPackage.h"
 #include "tests/support/Watchdog.h"
+#include "vcl/Buttons.h"
 #include "vcl/DB.h"
 #include "vcl/DesignIntf.h"
 
@@ -81,6 +82,27 @@ TEST_F(DesignerHost, FinalizeTakesOutTheRegistrationsOfAPackageThatWasNotStarted
     EXPECT_EQ(Palette(), HostPalette + KestrelPalette);
     lib.Finalize();
     EXPECT_EQ(Palette(), HostPalette);
+}
+
+// The class registry is the host's too: the package's end takes back the
+// classes its start added and leaves those the host had made known itself.
+TEST_F(DesignerHost, TheHostsOwnStreamableClassesOutliveThePackage) {
+    vcl::RegisterClasses({&vcl::TDataSource::StaticClassInfo(), &vcl::TBitBtn::StaticClassInfo()});
+    {
+        TLoadedPackage lib;
+        lib.Initialize();
+        EXPECT_NE(vcl::GetClass("TSybQuery"), nullptr);
+        EXPECT_NE(vcl::GetClass("TDataModule"), nullptr);
+        EXPECT_NE(vcl::GetClass("TImage"), nullptr);
+        lib.Finalize();
+        EXPECT_EQ(vcl::GetClass("TSybQuery"), nullptr);
+        EXPECT_EQ(vcl::GetClass("TDataModule"), nullptr); // the package added it
+        EXPECT_EQ(vcl::GetClass("TImage"), nullptr);
+    }
+    EXPECT_EQ(vcl::GetClass("TDataSource"), &vcl::TDataSource::StaticClassInfo());
+    EXPECT_EQ(vcl::GetClass("TBitBtn"), &vcl::TBitBtn::StaticClassInfo());
+    vcl::UnRegisterClass(vcl::TDataSource::StaticClassInfo());
+    vcl::UnRegisterClass(vcl::TBitBtn::StaticClassInfo());
 }
 
 } // namespace

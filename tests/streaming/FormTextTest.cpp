@@ -260,5 +260,20 @@ TEST_F(FormTextTest, TheRegistryFindsClassesByNameAndRefusesASecondClassOfTheSam
     EXPECT_EQ(vcl::GetClass("TSample"), &TSample::StaticClassInfo());
 }
 
+// A unit's registrations: all or none, and taken back without the classes
+// that were known before the unit started.
+TEST_F(FormTextTest, AUnitTakesBackOnlyTheClassesItAdded) {
+    const vcl::TClassInfo impostor{"TSample", &vcl::TComponent::StaticClassInfo(), nullptr, {}};
+    const vcl::TClassInfo own{"TUnitOwn", &vcl::TComponent::StaticClassInfo(), nullptr, {}};
+    vcl::TUnitClasses unit;
+    EXPECT_THROW(unit.Register({&own, &impostor}), vcl::Exception);
+    EXPECT_EQ(vcl::GetClass("TUnitOwn"), nullptr);
+    unit.Register({&own, &TSample::StaticClassInfo(), &own});
+    EXPECT_EQ(vcl::GetClass("TUnitOwn"), &own);
+    unit.UnRegister();
+    EXPECT_EQ(vcl::GetClass("TUnitOwn"), nullptr);
+    EXPECT_EQ(vcl::GetClass("TSample"), &TSample::StaticClassInfo());
+}
+
 } // namespace
 } // namespace StreamingTests

@@ -71,6 +71,31 @@ void UnRegisterClass(const TClassInfo& info) {
     if (it != r.Classes.end() && it->second == &info) r.Classes.erase(it);
 }
 
+void TUnitClasses::Register(const std::vector<const TClassInfo*>& infos) {
+    TRegistry& r = Registry();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    std::vector<const TClassInfo*> added;
+    for (const TClassInfo* info : infos) {
+        auto it = r.Classes.find(UpperCase(info->Name));
+        if (it == r.Classes.end()) {
+            if (std::find(added.begin(), added.end(), info) == added.end()) added.push_back(info);
+        } else if (it->second != info) {
+            throw Exception(Format("Class %s is already registered", {info->Name}));
+        }
+    }
+    // Checked first, so a refused name leaves the registry as it was.
+    FAdded.reserve(FAdded.size() + added.size());
+    for (const TClassInfo* info : added) {
+        r.Classes[UpperCase(info->Name)] = info;
+        FAdded.push_back(info);
+    }
+}
+
+void TUnitClasses::UnRegister() {
+    for (const TClassInfo* info : FAdded) UnRegisterClass(*info);
+    FAdded.clear();
+}
+
 const TClassInfo* GetClass(const std::string& name) {
     TRegistry& r = Registry();
     std::lock_guard<std::mutex> lock(r.Lock);

@@ -137,6 +137,19 @@ public:
 void RegisterClass(const TClassInfo& info);
 void RegisterClasses(std::initializer_list<const TClassInfo*> infos);
 void UnRegisterClass(const TClassInfo& info);
+
+// The classes one unit made known. Register adds those of the classes not
+// registered yet (all or none: a name taken by another class raises and adds
+// nothing); UnRegister takes back exactly those, so a class the host had
+// registered before stays known to the host when the unit ends.
+class TUnitClasses {
+public:
+    void Register(const std::vector<const TClassInfo*>& infos);
+    void UnRegister();
+
+private:
+    std::vector<const TClassInfo*> FAdded;
+};
 // Null when the name (compared without regard to ASCII case) is not registered.
 const TClassInfo* GetClass(const std::string& name);
 // Raises EClassNotFound "Class %s not found".

@@ -136,10 +136,10 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 };
 
-// Makes the form and control classes known to form files (TForm, TLabel,
-// TEdit, TButton, TBitBtn, TSpeedButton, TPanel, TBevel, TImage). Registering
-// again changes nothing.
+// The form and control classes form files may name (TForm, TLabel, TEdit,
+// TButton, TBitBtn, TSpeedButton, TPanel, TBevel, TImage).
+std::vector<const TClassInfo*> FormClasses();
+// Makes them known to form files. Registering again changes nothing.
 void RegisterFormClasses();
-void UnRegisterFormClasses();
 
 } // namespace vcl

@@ -418,20 +418,14 @@ const TClassInfo& TImage::StaticClassInfo() {
     return info;
 }
 
-namespace {
 std::vector<const TClassInfo*> FormClasses() {
     return {&TForm::StaticClassInfo(),   &TLabel::StaticClassInfo(),       &TEdit::StaticClassInfo(),
             &TButton::StaticClassInfo(), &TBitBtn::StaticClassInfo(),      &TSpeedButton::StaticClassInfo(),
             &TPanel::StaticClassInfo(),  &TBevel::StaticClassInfo(),       &TImage::StaticClassInfo()};
 }
-} // namespace
 
 void RegisterFormClasses() {
     for (const TClassInfo* info : FormClasses()) RegisterClass(*info);
-}
-
-void UnRegisterFormClasses() {
-    for (const TClassInfo* info : FormClasses()) UnRegisterClass(*info);
 }
 
 } // namespace vcl
