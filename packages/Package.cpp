@@ -56,6 +56,9 @@ constexpr int UnitCount = static_cast<int>(std::size(Units));
 // the package starts or ends from running the units a second time.
 enum class TState { Ended, Starting, Started, Ending };
 TState State = TState::Ended;
+// The host's newest exit action when the units started: the end runs the
+// chain down to it, not the host's own actions.
+vcl::TExitProc HostExitProc = nullptr;
 int StartedUnits = 0;
 std::vector<KestrelUnitEvent> Log;
 
@@ -69,6 +72,7 @@ constexpr vcl::TModuleId Module = &ModuleTag;
 void Initialize() {
     if (State != TState::Ended) return;
     State = TState::Starting;
+    HostExitProc = vcl::ExitProc;
     Log.clear();
     Log.reserve(2 * UnitCount); // the end then records without allocating
     StartedUnits = 0;
@@ -105,7 +109,7 @@ void Finalize() {
         Log.push_back({i, KESTREL_UNIT_ENDED});
     }
     try {
-        vcl::RunExitProcs();
+        vcl::RunExitProcs(HostExitProc);
     } catch (...) {
         if (!failure) failure = std::current_exception();
     }

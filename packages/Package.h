@@ -1,6 +1,9 @@
 // The package's entry points: start every unit in the order the package lists
-// them and end them in reverse, then run the exit chain (which releases the
-// CT-Library before the CS-Library). A second Initialize before Finalize does
+// them and end them in reverse, then run the exit chain down to the host's own
+// actions (the package's release the CT-Library before the CS-Library; those
+// the host registered before Initialize are left to the host). The classes
+// the units made known to form files go with them, not those the host had
+// registered itself. A second Initialize before Finalize does
 // nothing, and so does a Finalize without Initialize; after Finalize the next
 // Initialize starts every unit again and binds the libraries anew. A unit whose
 // start raises stops the start there; Finalize then ends only the units that

@@ -9,8 +9,10 @@ namespace vcl {
 using TExitProc = void (*)();
 extern TExitProc ExitProc;
 
-// Runs the chain until it is empty. Called once by the package's Finalize.
-void RunExitProcs();
+// Runs the chain's actions newest first until it is empty, or until the
+// newest is Until: a library that ends runs the actions it added and leaves
+// those its host had registered before it started.
+void RunExitProcs(TExitProc Until = nullptr);
 
 // True when the component code runs in a library that a host program loaded.
 extern bool IsLibrary;

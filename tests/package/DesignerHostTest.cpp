@@ -13,6 +13,7 @@
 #include "vcl/Buttons.h"
 #include "vcl/DB.h"
 #include "vcl/DesignIntf.h"
+#include "vcl/System.h"
 
 namespace {
 
@@ -103,6 +104,24 @@ TEST_F(DesignerHost, TheHostsOwnStreamableClassesOutliveThePackage) {
     EXPECT_EQ(vcl::GetClass("TBitBtn"), &vcl::TBitBtn::StaticClassInfo());
     vcl::UnRegisterClass(vcl::TDataSource::StaticClassInfo());
     vcl::UnRegisterClass(vcl::TBitBtn::StaticClassInfo());
+}
+
+int HostExitRuns = 0;
+void HostExit() { ++HostExitRuns; }
+
+// So is the exit chain: the package's end runs the actions its units added
+// (its libraries go) and not the host's.
+TEST_F(DesignerHost, ThePackagesEndLeavesTheHostsExitActions) {
+    vcl::ExitProc = HostExit;
+    for (int start = 0; start < 2; ++start) {
+        TLoadedPackage lib;
+        lib.Initialize();
+        lib.Finalize();
+        EXPECT_EQ(HostExitRuns, 0);
+        EXPECT_EQ(vcl::ExitProc, &HostExit);
+    }
+    vcl::RunExitProcs();
+    EXPECT_EQ(HostExitRuns, 1);
 }
 
 } // namespace

@@ -5,8 +5,8 @@ namespace vcl {
 TExitProc ExitProc = nullptr;
 bool IsLibrary = false;
 
-void RunExitProcs() {
-    while (ExitProc) {
+void RunExitProcs(TExitProc Until) {
+    while (ExitProc && ExitProc != Until) {
         TExitProc p = ExitProc;
         ExitProc = nullptr;
         p(); // an action puts back the one before it
