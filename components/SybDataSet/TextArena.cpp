@@ -15,17 +15,6 @@ constexpr size_t FirstBlockBytes = 16 << 10;
 constexpr size_t OwnBlockAbove = BlockBytes / 4;
 // A prefix carries 7 bits a byte: 35 bits in 5, enough for MaxSize and the flag.
 constexpr size_t MaxPrefix = 5;
-
-uint64_t PrefixValue(uint32_t Size) { return (uint64_t{Size} << 1) | 1u; }
-
-size_t PrefixLength(uint64_t Value) {
-    size_t length = 1;
-    while (Value >= 0x80) {
-        Value >>= 7;
-        ++length;
-    }
-    return length;
-}
 } // namespace
 
 void TTextArena::TFree::operator()(char* P) const { std::free(P); }
@@ -47,29 +36,21 @@ uint64_t TTextArena::NextPosition(uint32_t Size) const {
     return FEnd;
 }
 
-uint64_t TTextArena::Add(const char* Data, uint32_t Size) {
-    uint64_t prefix = PrefixValue(Size);
+uint64_t TTextArena::AddToNewBlock(const char* Data, uint32_t Size) {
+    const uint64_t prefix = PrefixValue(Size);
     const size_t need = PrefixLength(prefix) + Size;
-    TBlock* block = FCurrent < FBlocks.size() ? &FBlocks[FCurrent] : nullptr;
-    if (!block || block->Capacity - block->Used < need) {
-        if (need > OwnBlockAbove) {
-            // The block being filled stays the one being filled.
-            block = &NewBlock(need);
-        } else {
-            if (FGrowTo < FirstBlockBytes) FGrowTo = FirstBlockBytes;
-            block = &NewBlock(std::max(FGrowTo, need));
-            FGrowTo = std::min(BlockBytes, FGrowTo * 2);
-            FCurrent = FBlocks.size() - 1;
-        }
+    TBlock* block;
+    if (need > OwnBlockAbove) {
+        // The block being filled stays the one being filled.
+        block = &NewBlock(need);
+    } else {
+        if (FGrowTo < FirstBlockBytes) FGrowTo = FirstBlockBytes;
+        block = &NewBlock(std::max(FGrowTo, need));
+        FGrowTo = std::min(BlockBytes, FGrowTo * 2);
+        FCurrent = FBlocks.size() - 1;
     }
     const uint64_t position = block->Base + block->Used;
-    char* p = block->Bytes.get() + block->Used;
-    while (prefix >= 0x80) {
-        *p++ = static_cast<char>(static_cast<uint8_t>(prefix) | 0x80u);
-        prefix >>= 7;
-    }
-    *p++ = static_cast<char>(prefix);
-    if (Size > 0) std::memcpy(p, Data, Size);
+    Write(block->Bytes.get() + block->Used, prefix, Data, Size);
     block->Used += need;
     return position;
 }
