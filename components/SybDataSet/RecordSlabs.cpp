@@ -7,11 +7,9 @@
 namespace SybDataSet {
 
 namespace {
-// Big enough that a million records take a hundred blocks, small enough that
-// the unused end of the last one does not matter. The first blocks of a
-// result are smaller, doubling up to that: a result of a few rows (a detail
-// re-opened on every move of its master) takes a few kilobytes.
-constexpr size_t SlabBytes = 1 << 20;
+// The first blocks of a result are smaller than a slab, doubling up to one: a
+// result of a few rows (a detail re-opened on every move of its master) takes
+// a few kilobytes.
 constexpr size_t FirstSlabBytes = 16 << 10;
 } // namespace
 
@@ -37,10 +35,10 @@ char* TRecordSlabs::NewSlab(size_t Bytes) {
     return block;
 }
 
-char* TRecordSlabs::Take(size_t Size) {
+char* TRecordSlabs::TakeElsewhere(size_t Size) {
     if (Size == 0) Size = 1;
     // A large value takes a block of its own; the current one goes on.
-    if (Size > SlabBytes / 4) return NewSlab(Size);
+    if (Size > LargeBytes) return NewSlab(Size);
     if (static_cast<size_t>(FLimit - FNext) < Size) {
         if (FGrowTo < FirstSlabBytes) FGrowTo = FirstSlabBytes;
         const size_t bytes = std::max<size_t>(1, FGrowTo / Size) * Size;
