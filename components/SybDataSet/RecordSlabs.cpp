@@ -1,5 +1,7 @@
 #include "components/SybDataSet/RecordSlabs.h"
 
+#include "components/SybDataSet/Prefault.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -39,14 +41,15 @@ char* TRecordSlabs::TakeElsewhere(size_t Size) {
     if (Size == 0) Size = 1;
     // A large value takes a block of its own; the current one goes on.
     if (Size > LargeBytes) return NewSlab(Size);
-    if (static_cast<size_t>(FLimit - FNext) < Size) {
+    if (static_cast<size_t>(FEnd - FNext) < Size) {
         if (FGrowTo < FirstSlabBytes) FGrowTo = FirstSlabBytes;
         const size_t bytes = std::max<size_t>(1, FGrowTo / Size) * Size;
         FGrowTo = std::min(SlabBytes, FGrowTo * 2);
         char* block = NewSlab(bytes);
-        FNext = block;
-        FLimit = block + bytes;
+        FNext = FLimit = block;
+        FEnd = block + bytes;
     }
+    FLimit = PrefaultAhead(FNext, FLimit, FEnd, Size);
     char* record = FNext;
     FNext += Size;
     return record;
@@ -69,7 +72,7 @@ void TRecordSlabs::Clear() {
     FSlabs.shrink_to_fit();
     FBlocks.clear();
     FBlocks.shrink_to_fit();
-    FNext = FLimit = nullptr;
+    FNext = FLimit = FEnd = nullptr;
     FLastHit = 0;
     FGrowTo = 0;
 }

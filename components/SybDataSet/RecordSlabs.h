@@ -37,7 +37,8 @@ private:
     // quarter of that get a slab of their own.
     static constexpr size_t SlabBytes = 1 << 20;
     static constexpr size_t LargeBytes = SlabBytes / 4;
-    // Take when the slab being filled has no room or the block is large or empty.
+    // Take when the part of the slab being filled that is mapped ahead has
+    // no room, or the block is large or empty.
     char* TakeElsewhere(size_t Size);
     struct TSlab {
         char* Begin;
@@ -50,11 +51,13 @@ private:
     // Sorted by address, for Holds.
     std::vector<TSlab> FSlabs;
     std::vector<std::unique_ptr<char, TFree>> FBlocks;
+    // The slab being filled: the next record, the end of what is mapped
+    // ahead of the records (PrefaultAhead), the slab's end.
     char* FNext = nullptr;
     char* FLimit = nullptr;
+    char* FEnd = nullptr;
     mutable size_t FLastHit = 0;
     size_t FGrowTo = 0; // bytes of the next block
-
 };
 
 } // namespace SybDataSet

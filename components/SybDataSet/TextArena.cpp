@@ -1,5 +1,7 @@
 #include "components/SybDataSet/TextArena.h"
 
+#include "components/SybDataSet/Prefault.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +24,7 @@ void TTextArena::TFree::operator()(char* P) const { std::free(P); }
 TTextArena::TBlock& TTextArena::NewBlock(size_t Capacity) {
     std::unique_ptr<char, TFree> bytes(static_cast<char*>(std::malloc(Capacity)));
     if (!bytes) throw std::bad_alloc();
-    FBlocks.push_back(TBlock{FEnd, Capacity, 0, std::move(bytes)});
+    FBlocks.push_back(TBlock{FEnd, Capacity, 0, 0, std::move(bytes)});
     FEnd += Capacity;
     return FBlocks.back();
 }
@@ -36,21 +38,27 @@ uint64_t TTextArena::NextPosition(uint32_t Size) const {
     return FEnd;
 }
 
-uint64_t TTextArena::AddToNewBlock(const char* Data, uint32_t Size) {
+uint64_t TTextArena::AddElsewhere(const char* Data, uint32_t Size) {
     const uint64_t prefix = PrefixValue(Size);
     const size_t need = PrefixLength(prefix) + Size;
-    TBlock* block;
-    if (need > OwnBlockAbove) {
-        // The block being filled stays the one being filled.
-        block = &NewBlock(need);
-    } else {
-        if (FGrowTo < FirstBlockBytes) FGrowTo = FirstBlockBytes;
-        block = &NewBlock(std::max(FGrowTo, need));
-        FGrowTo = std::min(BlockBytes, FGrowTo * 2);
-        FCurrent = FBlocks.size() - 1;
+    TBlock* block = FCurrent < FBlocks.size() ? &FBlocks[FCurrent] : nullptr;
+    if (!block || block->Capacity - block->Used < need) {
+        if (need > OwnBlockAbove) {
+            // The block being filled stays the one being filled.
+            block = &NewBlock(need);
+            block->Ready = need;
+        } else {
+            if (FGrowTo < FirstBlockBytes) FGrowTo = FirstBlockBytes;
+            block = &NewBlock(std::max(FGrowTo, need));
+            FGrowTo = std::min(BlockBytes, FGrowTo * 2);
+            FCurrent = FBlocks.size() - 1;
+        }
     }
+    char* bytes = block->Bytes.get();
+    block->Ready = static_cast<size_t>(
+        PrefaultAhead(bytes + block->Used, bytes + block->Ready, bytes + block->Capacity, need) - bytes);
     const uint64_t position = block->Base + block->Used;
-    Write(block->Bytes.get() + block->Used, prefix, Data, Size);
+    Write(bytes + block->Used, prefix, Data, Size);
     block->Used += need;
     return position;
 }
@@ -124,6 +132,7 @@ void TTextArena::ShrinkToFit() {
         (void)block.Bytes.release();
         block.Bytes.reset(moved);
         block.Capacity = block.Used;
+        block.Ready = std::min(block.Ready, block.Used);
     }
 }
 

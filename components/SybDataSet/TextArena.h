@@ -30,18 +30,18 @@ public:
     uint64_t Add(const char* Data, uint32_t Size) {
         uint64_t position;
         if (AddInBlock(Data, Size, UINT64_MAX, position)) return position;
-        return AddToNewBlock(Data, Size);
+        return AddElsewhere(Data, Size);
     }
-    // Add when the value fits the block being filled and its position is at
-    // most Limit (the row decoder's way, inline); otherwise false and nothing
-    // is stored.
+    // Add when the value fits the part of the block being filled that is
+    // mapped ahead and its position is at most Limit (the row decoder's way,
+    // inline); otherwise false and nothing is stored.
     bool AddInBlock(const char* Data, uint32_t Size, uint64_t Limit, uint64_t& Position) {
         if (FCurrent >= FBlocks.size()) return false;
         TBlock& block = FBlocks[FCurrent];
         const uint64_t prefix = PrefixValue(Size);
         const size_t need = PrefixLength(prefix) + Size;
         const uint64_t position = block.Base + block.Used;
-        if (block.Capacity - block.Used < need || position > Limit) return false;
+        if (block.Ready - block.Used < need || position > Limit) return false;
         Write(block.Bytes.get() + block.Used, prefix, Data, Size);
         block.Used += need;
         Position = position;
@@ -69,6 +69,7 @@ private:
         uint64_t Base; // position of the block's first byte
         size_t Capacity;
         size_t Used;
+        size_t Ready; // bytes mapped ahead (PrefaultAhead), from the start
         std::unique_ptr<char, TFree> Bytes;
     };
     static uint64_t PrefixValue(uint32_t Size) { return (uint64_t{Size} << 1) | 1u; }
@@ -89,8 +90,9 @@ private:
         *P++ = static_cast<char>(Prefix);
         if (Size > 0) std::memcpy(P, Data, Size);
     }
-    // Add into a block of its own or the next block.
-    uint64_t AddToNewBlock(const char* Data, uint32_t Size);
+    // Add past what the block being filled has mapped ahead: into more of
+    // it, a block of its own or the next block.
+    uint64_t AddElsewhere(const char* Data, uint32_t Size);
     // The block holding Position's byte and that byte's offset in it.
     const TBlock* Locate(uint64_t Position, size_t& Offset) const;
     // A value's length prefix at P, at most Room bytes; false when there is

@@ -23,8 +23,9 @@ TEST(TextArena, ValuesTakeThePositionAndReferenceTheGeneralRuleGives) {
     // fill the first 16 KiB block to its last byte (8190 and 7865 take 8192
     // and 7867 with their lengths, after 325 bytes), one that overflows the
     // second, one above a block's own-block limit (the block being filled
-    // goes on after it), and empty ones.
-    const std::vector<uint32_t> sizes = {0, 1, 62, 63, 64, 127, 8190, 7865, 0, 5, 8191, 8192, 20000, 300000, 0, 17, 40};
+    // goes on after it), one just below that limit, and empty ones.
+    const std::vector<uint32_t> sizes = {0,     1,     62,     63, 64, 127, 8190,   7865, 0, 5,
+                                         8191,  8192,  20000,  300000, 0, 17, 40, 200000, 3};
     // Limits at and around those positions: the first and second values'
     // (0 and 1), the third's (3) and just before it, the second block's
     // first (16384) and around it, and none.
