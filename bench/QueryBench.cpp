@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -50,6 +51,14 @@ size_t ResidentBytes() {
     return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// Minor page faults of the process so far: the pages touched for the first
+// time (fresh from the kernel).
+long MinorFaults() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void QueueBatch() { FakeOC::QueueResults(querybench::MixedBatch(Rows)); }
 
 void PerRow(benchmark::State& state) {
@@ -86,11 +95,14 @@ void BareFetchAllBound(benchmark::State& state) {
 // A bare loop that keeps each row; heap_per_row is the heap it left in use.
 void KeptBareLoop(benchmark::State& state, querybench::TBareMode mode, Cstypes::CS_CONTEXT* context) {
     size_t heap = 0;
+    long faults = 0;
     for (auto _ : state) {
         QueueBatch();
         const size_t before = HeapInUse();
+        const long faultsBefore = MinorFaults();
         querybench::TKeptRows kept;
         const int64_t n = querybench::BareLoop(Connection->GetConnection(), mode, &kept, context);
+        faults += MinorFaults() - faultsBefore;
         heap += HeapInUse() - before;
         state.PauseTiming();
         kept.Clear();
@@ -99,6 +111,7 @@ void KeptBareLoop(benchmark::State& state, querybench::TBareMode mode, Cstypes::
     }
     PerRow(state);
     state.counters["heap_per_row"] = static_cast<double>(heap) / static_cast<double>(state.iterations()) / Rows;
+    state.counters["minflt"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
 }
 
 void BareFetchKeep(benchmark::State& state) {
@@ -119,11 +132,14 @@ void QueryOpen(benchmark::State& state) {
     query.SetDatabaseName("DB");
     query.GetSQL()->SetText(querybench::MixedSelect);
     size_t heap = 0, resident = 0;
+    long faults = 0;
     for (auto _ : state) {
         QueueBatch();
         const size_t heapBefore = HeapInUse();
         const size_t residentBefore = ResidentBytes();
+        const long faultsBefore = MinorFaults();
         query.Open();
+        faults += MinorFaults() - faultsBefore;
         heap += HeapInUse() - heapBefore;
         const size_t residentAfter = ResidentBytes();
         resident += residentAfter > residentBefore ? residentAfter - residentBefore : 0;
@@ -140,6 +156,8 @@ void QueryOpen(benchmark::State& state) {
     // After the first Open the freed pages stay with the process, so only the
     // first iteration shows here; the heap figure is the one to read.
     state.counters["rss_per_row"] = static_cast<double>(resident) / iterations / Rows;
+    // Pages an Open touches for the first time (each a fault).
+    state.counters["minflt"] = static_cast<double>(faults) / iterations;
     // What a stored row holds: its record and its text's bytes.
     state.counters["text_per_row"] = querybench::TextBytesPerRow();
     // Heap beyond those bytes per row (target: at most 16).

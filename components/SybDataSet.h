@@ -300,6 +300,9 @@ public:
     // IsSlabRecord), and closing frees all of them at once. Records that
     // AllocRecordBuffer gives (inserted, posted) are freed one by one as before.
     TRecordBuffer NewStoredRecord();
+    // NewStoredRecord appended to the record list (AddRecord); when the list
+    // cannot take it, the slabs still own it.
+    TRecordBuffer AppendStoredRecord();
     // Whether Buffer came from NewStoredRecord of the open result.
     bool IsSlabRecord(const char* Buffer) const;
     // Gives back the spare room of the record list, the blob table and the

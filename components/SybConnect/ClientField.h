@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "binding/Cstypes.h"
+#include "components/SybConnect/Decode/Decode.h"
 #include "components/SybDataSet.h"
 #include "vcl/DB/FieldDefs.h"
 
@@ -101,7 +102,7 @@ private:
     // The field before this one in its data set's list, or none.
     const TSybClientField* PreviousInDataSet() const;
     // Largest value AfterFetch accepts.
-    int64_t GetDataLimit() const;
+    static int64_t DataLimitOf(Cstypes::CS_INT DataType, Cstypes::CS_INT BufferLength);
     void ReadWithGetData(Cstypes::CS_COMMAND* Cmd);
     bool ReportsNull(Cstypes::CS_COMMAND* Cmd) const;
 
@@ -118,6 +119,8 @@ private:
     // Whether the type is read at all (bound or with ct_get_data); fixed at
     // construction, so AfterFetch need not map the type on every row.
     bool FTransferred;
+    // DataLimitOf the type and declared length, fixed at construction too.
+    int64_t FDataLimit;
 };
 
 // The field-definition pass of the query: one definition per fetch field
@@ -150,6 +153,8 @@ struct TFillColumn {
     // The bound buffer, which stays put while the column is bound; none for
     // a column read with ct_get_data, whose buffer may grow from row to row.
     const uint8_t* BoundData = nullptr;
+    // The month of the column's last date, carried from row to row.
+    mutable Decode::TLastMonth Month;
 };
 
 // The decoding plan of a result: the leading fetch fields that are result
@@ -159,6 +164,8 @@ struct TFillColumn {
 struct TFillPlan {
     std::vector<TFillColumn> Columns;
     std::vector<TSybClientField*> Unbound;
+    // Columns holds every fetch field.
+    bool Complete = false;
 };
 
 // The plan for the data set's fetch fields and layout as they stand. Raises

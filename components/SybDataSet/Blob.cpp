@@ -50,6 +50,11 @@ int TSybDataSet::BlobCount() const { return static_cast<int>(FBlobTable->Live())
 namespace {
 // References are 32-bit and never reused while open.
 [[noreturn]] void NoRoom(TSybDataSet* DataSet) { DatabaseError("Too many blob values in one result", DataSet); }
+
+// Out of line: the row decoder's path stays small.
+[[noreturn, gnu::noinline]] void RaiseTooLarge(size_t Size) {
+    throw Exception(Format("Blob value too large (%d bytes)", {static_cast<long long>(Size)}));
+}
 } // namespace
 
 TBTBlob* TSybDataSet::StoreSlotBlob(char* Slot, std::unique_ptr<TBTBlob> Blob) {
@@ -63,8 +68,7 @@ TBTBlob* TSybDataSet::StoreSlotBlob(char* Slot, std::unique_ptr<TBTBlob> Blob) {
 
 void TSybDataSet::StoreSlotText(char* Slot, const char* Data, size_t Size) {
     if (!Slot) return;
-    if (Size > TTextArena::MaxSize)
-        throw Exception(Format("Blob value too large (%d bytes)", {static_cast<long long>(Size)}));
+    if (Size > TTextArena::MaxSize) RaiseTooLarge(Size);
     const uint32_t ref = FBlobTable->AddText(Data, static_cast<uint32_t>(Size));
     if (ref == 0) NoRoom(this);
     std::memcpy(Slot + 1, &ref, sizeof ref);

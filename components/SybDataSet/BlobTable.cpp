@@ -31,7 +31,7 @@ uint64_t* TBlobTable::Entry(uint32_t Ref) {
     return &FEntries[Ref - 1];
 }
 
-uint32_t TBlobTable::AddText(const char* Data, uint32_t Size) {
+uint32_t TBlobTable::AddTextElsewhere(const char* Data, uint32_t Size) {
     if (FArena.NextPosition(Size) <= FMaxPosition) {
         const uint64_t position = FArena.Add(Data, Size);
         ++FLive;

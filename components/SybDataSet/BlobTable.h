@@ -40,7 +40,12 @@ public:
 
     // A live copy of Size bytes (at most TTextArena::MaxSize); 0 when no
     // reference is left, and then nothing is stored.
-    uint32_t AddText(const char* Data, uint32_t Size);
+    uint32_t AddText(const char* Data, uint32_t Size) {
+        uint64_t position;
+        if (!FArena.AddInBlock(Data, Size, FMaxPosition, position)) return AddTextElsewhere(Data, Size);
+        ++FLive;
+        return ArenaTag | static_cast<uint32_t>(position);
+    }
     // Takes over Blob; 0 when no reference is left (Blob stays the caller's).
     uint32_t AddBlob(std::unique_ptr<TBTBlob>& Blob);
     // The value's blob, made from its bytes the first time; none for 0, a
@@ -67,6 +72,9 @@ private:
     static bool IsArenaRef(uint32_t Ref) { return (Ref & ArenaTag) != 0; }
     static uint64_t Position(uint32_t Ref) { return Ref & ~ArenaTag; }
     TWord* Entry(uint32_t Ref);
+    // AddText for a value that does not go into the arena's current block
+    // under a reference of its own.
+    uint32_t AddTextElsewhere(const char* Data, uint32_t Size);
 
     TGrowArray<TWord> FEntries;
     // The blobs made from arena references, by reference.

@@ -1,5 +1,7 @@
 #include "components/SybDataSet/RecordSlabs.h"
 
+#include "components/SybDataSet/Prefault.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -7,11 +9,9 @@
 namespace SybDataSet {
 
 namespace {
-// Big enough that a million records take a hundred blocks, small enough that
-// the unused end of the last one does not matter. The first blocks of a
-// result are smaller, doubling up to that: a result of a few rows (a detail
-// re-opened on every move of its master) takes a few kilobytes.
-constexpr size_t SlabBytes = 1 << 20;
+// The first blocks of a result are smaller than a slab, doubling up to one: a
+// result of a few rows (a detail re-opened on every move of its master) takes
+// a few kilobytes.
 constexpr size_t FirstSlabBytes = 16 << 10;
 } // namespace
 
@@ -37,18 +37,19 @@ char* TRecordSlabs::NewSlab(size_t Bytes) {
     return block;
 }
 
-char* TRecordSlabs::Take(size_t Size) {
+char* TRecordSlabs::TakeElsewhere(size_t Size) {
     if (Size == 0) Size = 1;
     // A large value takes a block of its own; the current one goes on.
-    if (Size > SlabBytes / 4) return NewSlab(Size);
-    if (static_cast<size_t>(FLimit - FNext) < Size) {
+    if (Size > LargeBytes) return NewSlab(Size);
+    if (static_cast<size_t>(FEnd - FNext) < Size) {
         if (FGrowTo < FirstSlabBytes) FGrowTo = FirstSlabBytes;
         const size_t bytes = std::max<size_t>(1, FGrowTo / Size) * Size;
         FGrowTo = std::min(SlabBytes, FGrowTo * 2);
         char* block = NewSlab(bytes);
-        FNext = block;
-        FLimit = block + bytes;
+        FNext = FLimit = block;
+        FEnd = block + bytes;
     }
+    FLimit = PrefaultAhead(FNext, FLimit, FEnd, Size);
     char* record = FNext;
     FNext += Size;
     return record;
@@ -71,7 +72,7 @@ void TRecordSlabs::Clear() {
     FSlabs.shrink_to_fit();
     FBlocks.clear();
     FBlocks.shrink_to_fit();
-    FNext = FLimit = nullptr;
+    FNext = FLimit = FEnd = nullptr;
     FLastHit = 0;
     FGrowTo = 0;
 }

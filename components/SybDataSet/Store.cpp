@@ -79,6 +79,13 @@ TRecordBuffer TSybDataSet::NewStoredRecord() {
     return record;
 }
 
+TRecordBuffer TSybDataSet::AppendStoredRecord() {
+    TRecordBuffer record = FSlabs->Take(static_cast<size_t>(FRecordSize));
+    SetRecordNumber(record, -1);
+    FRecords.push_back(record);
+    return record;
+}
+
 bool TSybDataSet::IsSlabRecord(const char* Buffer) const { return Buffer && FSlabs->Holds(Buffer); }
 
 void TSybDataSet::ReleaseSpareRoom() {

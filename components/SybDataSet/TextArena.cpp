@@ -1,5 +1,7 @@
 #include "components/SybDataSet/TextArena.h"
 
+#include "components/SybDataSet/Prefault.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -15,17 +17,6 @@ constexpr size_t FirstBlockBytes = 16 << 10;
 constexpr size_t OwnBlockAbove = BlockBytes / 4;
 // A prefix carries 7 bits a byte: 35 bits in 5, enough for MaxSize and the flag.
 constexpr size_t MaxPrefix = 5;
-
-uint64_t PrefixValue(uint32_t Size) { return (uint64_t{Size} << 1) | 1u; }
-
-size_t PrefixLength(uint64_t Value) {
-    size_t length = 1;
-    while (Value >= 0x80) {
-        Value >>= 7;
-        ++length;
-    }
-    return length;
-}
 } // namespace
 
 void TTextArena::TFree::operator()(char* P) const { std::free(P); }
@@ -33,7 +24,7 @@ void TTextArena::TFree::operator()(char* P) const { std::free(P); }
 TTextArena::TBlock& TTextArena::NewBlock(size_t Capacity) {
     std::unique_ptr<char, TFree> bytes(static_cast<char*>(std::malloc(Capacity)));
     if (!bytes) throw std::bad_alloc();
-    FBlocks.push_back(TBlock{FEnd, Capacity, 0, std::move(bytes)});
+    FBlocks.push_back(TBlock{FEnd, Capacity, 0, 0, std::move(bytes)});
     FEnd += Capacity;
     return FBlocks.back();
 }
@@ -47,14 +38,15 @@ uint64_t TTextArena::NextPosition(uint32_t Size) const {
     return FEnd;
 }
 
-uint64_t TTextArena::Add(const char* Data, uint32_t Size) {
-    uint64_t prefix = PrefixValue(Size);
+uint64_t TTextArena::AddElsewhere(const char* Data, uint32_t Size) {
+    const uint64_t prefix = PrefixValue(Size);
     const size_t need = PrefixLength(prefix) + Size;
     TBlock* block = FCurrent < FBlocks.size() ? &FBlocks[FCurrent] : nullptr;
     if (!block || block->Capacity - block->Used < need) {
         if (need > OwnBlockAbove) {
             // The block being filled stays the one being filled.
             block = &NewBlock(need);
+            block->Ready = need;
         } else {
             if (FGrowTo < FirstBlockBytes) FGrowTo = FirstBlockBytes;
             block = &NewBlock(std::max(FGrowTo, need));
@@ -62,14 +54,11 @@ uint64_t TTextArena::Add(const char* Data, uint32_t Size) {
             FCurrent = FBlocks.size() - 1;
         }
     }
+    char* bytes = block->Bytes.get();
+    block->Ready = static_cast<size_t>(
+        PrefaultAhead(bytes + block->Used, bytes + block->Ready, bytes + block->Capacity, need) - bytes);
     const uint64_t position = block->Base + block->Used;
-    char* p = block->Bytes.get() + block->Used;
-    while (prefix >= 0x80) {
-        *p++ = static_cast<char>(static_cast<uint8_t>(prefix) | 0x80u);
-        prefix >>= 7;
-    }
-    *p++ = static_cast<char>(prefix);
-    if (Size > 0) std::memcpy(p, Data, Size);
+    Write(bytes + block->Used, prefix, Data, Size);
     block->Used += need;
     return position;
 }
@@ -143,6 +132,7 @@ void TTextArena::ShrinkToFit() {
         (void)block.Bytes.release();
         block.Bytes.reset(moved);
         block.Capacity = block.Used;
+        block.Ready = std::min(block.Ready, block.Used);
     }
 }
 

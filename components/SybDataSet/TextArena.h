@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -26,7 +27,26 @@ public:
     // Appends a live copy of Size bytes (at most MaxSize) and returns its
     // position. Positions grow with each value and are never reused before
     // Clear.
-    uint64_t Add(const char* Data, uint32_t Size);
+    uint64_t Add(const char* Data, uint32_t Size) {
+        uint64_t position;
+        if (AddInBlock(Data, Size, UINT64_MAX, position)) return position;
+        return AddElsewhere(Data, Size);
+    }
+    // Add when the value fits the part of the block being filled that is
+    // mapped ahead and its position is at most Limit (the row decoder's way,
+    // inline); otherwise false and nothing is stored.
+    bool AddInBlock(const char* Data, uint32_t Size, uint64_t Limit, uint64_t& Position) {
+        if (FCurrent >= FBlocks.size()) return false;
+        TBlock& block = FBlocks[FCurrent];
+        const uint64_t prefix = PrefixValue(Size);
+        const size_t need = PrefixLength(prefix) + Size;
+        const uint64_t position = block.Base + block.Used;
+        if (block.Ready - block.Used < need || position > Limit) return false;
+        Write(block.Bytes.get() + block.Used, prefix, Data, Size);
+        block.Used += need;
+        Position = position;
+        return true;
+    }
     // The position the next Add of Size bytes will return.
     uint64_t NextPosition(uint32_t Size) const;
     // The live value that starts at Position; false for a freed value or a
@@ -49,8 +69,30 @@ private:
         uint64_t Base; // position of the block's first byte
         size_t Capacity;
         size_t Used;
+        size_t Ready; // bytes mapped ahead (PrefaultAhead), from the start
         std::unique_ptr<char, TFree> Bytes;
     };
+    static uint64_t PrefixValue(uint32_t Size) { return (uint64_t{Size} << 1) | 1u; }
+    static size_t PrefixLength(uint64_t Value) {
+        size_t length = 1;
+        while (Value >= 0x80) {
+            Value >>= 7;
+            ++length;
+        }
+        return length;
+    }
+    // The prefix, then the bytes, from P on.
+    static void Write(char* P, uint64_t Prefix, const char* Data, uint32_t Size) {
+        while (Prefix >= 0x80) {
+            *P++ = static_cast<char>(static_cast<uint8_t>(Prefix) | 0x80u);
+            Prefix >>= 7;
+        }
+        *P++ = static_cast<char>(Prefix);
+        if (Size > 0) std::memcpy(P, Data, Size);
+    }
+    // Add past what the block being filled has mapped ahead: into more of
+    // it, a block of its own or the next block.
+    uint64_t AddElsewhere(const char* Data, uint32_t Size);
     // The block holding Position's byte and that byte's offset in it.
     const TBlock* Locate(uint64_t Position, size_t& Offset) const;
     // A value's length prefix at P, at most Room bytes; false when there is

@@ -176,4 +176,33 @@ TEST_F(DecodeTest, CrackedDatesCountDaysOnTheProlepticCalendar) {
             }
 }
 
+TEST_F(DecodeTest, DatesOfAColumnDecodeAsEachAloneWhateverMonthCameBefore) {
+    // A column remembers the month of its last date: a run of the same
+    // month, a month left and come back to, parts outside their ranges and
+    // a first date in the month the empty memory holds (year 0, January).
+    const struct {
+        int32_t Year, Month, Day; // month from 0
+    } dates[] = {{0, 0, 1},        {0, 0, 31},        {2000, 1, 28},  {2000, 1, 29},    {2000, 2, 1},
+                 {2000, 1, 1},     {2001, 1, 1},      {1, 0, 1},      {1, 0, 0},        {1, -1, 5},
+                 {1, -1, 6},       {1, 11, 31},       {1, 12, 1},     {2, 0, 1},        {-1, 0, 1},
+                 {-1, 0, -3},      {100000000, 11, 31}, {100000001, 0, 1}, {9999, 11, 31}, {1900, 0, 1},
+                 {1900, 0, 1},     {1900, 0, 40}};
+    SybConnect::Decode::TLastMonth last;
+    const uint8_t value[8] = {};
+    for (const auto& d : dates) {
+        FakeOC::DateParts parts;
+        parts.Year = d.Year;
+        parts.Month = d.Month;
+        parts.DayOfMonth = d.Day;
+        parts.Hour = 13;
+        parts.Millisecond = 7;
+        FakeOC::ScriptDateCrack(0, parts);
+        const double expected =
+            static_cast<double>(SybConnect::Decode::DayNumber(d.Year, d.Month + 1, d.Day)) * MsPerDay + 46800007.0;
+        EXPECT_EQ(SybConnect::Decode::DecodeDateTime(Session.Context, CS_DATETIME_TYPE, value, last), expected)
+            << d.Year << " " << d.Month << " " << d.Day;
+        EXPECT_EQ(SybConnect::Decode::DecodeDateTime(Session.Context, CS_DATETIME_TYPE, value), expected);
+    }
+}
+
 } // namespace DecodeTests

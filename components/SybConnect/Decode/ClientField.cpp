@@ -39,7 +39,8 @@ TSybClientField::TSybClientField(std::vector<uint8_t>&& Buffer, SybDataSet::TSyb
                                  const CS_DATAFMT& Format)
     : TBTFetchField(DataSet), FDataSet(DataSet), FBuffer(std::move(Buffer)), FBufferLength(Format.maxlength),
       FColumnNo(ColumnNo), FDataType(Format.datatype), FFormat(Format),
-      FTransferred(Decode::TransferOf(Format.datatype, Format.maxlength) != TTransfer::None) {}
+      FTransferred(Decode::TransferOf(Format.datatype, Format.maxlength) != TTransfer::None),
+      FDataLimit(DataLimitOf(Format.datatype, Format.maxlength)) {}
 
 TFieldType TSybClientField::GetVclDataType() {
     TFieldType type;

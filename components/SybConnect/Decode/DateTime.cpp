@@ -41,14 +41,28 @@ int64_t DaysFromCivilInRange(uint32_t Year, uint32_t Month, int64_t Day) {
 int64_t DayNumber(int64_t Year, int64_t Month, int64_t Day) { return DaysFromCivil(Year, Month, Day); }
 
 double DecodeDateTime(CS_CONTEXT* Context, CS_INT DataType, const uint8_t* Value) {
+    TLastMonth none;
+    return DecodeDateTime(Context, DataType, Value, none);
+}
+
+double DecodeDateTime(CS_CONTEXT* Context, CS_INT DataType, const uint8_t* Value, TLastMonth& Last) {
     if (!Context) throw vcl::Exception("Connection not defined");
     CS_DATEREC rec{};
     if (Cspublic::cs_dt_crack(Context, DataType, const_cast<uint8_t*>(Value), &rec) != CS_SUCCEED)
         throw vcl::Exception("cs_dt_crack failed.");
-    const bool inRange = rec.dateyear >= 1 && rec.dateyear <= 100000000 && rec.datemonth >= 0 && rec.datemonth <= 11;
-    const int64_t day = inRange ? DaysFromCivilInRange(static_cast<uint32_t>(rec.dateyear),
-                                                       static_cast<uint32_t>(rec.datemonth) + 1, rec.datedmonth)
-                                : DaysFromCivil(rec.dateyear, int64_t{rec.datemonth} + 1, rec.datedmonth);
+    // A day number is the month's day before its first plus the day of the
+    // month, for any parts: the arithmetic is linear in the day.
+    if (!Last.Known || rec.dateyear != Last.Year || rec.datemonth != Last.Month) {
+        const bool inRange =
+            rec.dateyear >= 1 && rec.dateyear <= 100000000 && rec.datemonth >= 0 && rec.datemonth <= 11;
+        Last.DayBefore = inRange ? DaysFromCivilInRange(static_cast<uint32_t>(rec.dateyear),
+                                                        static_cast<uint32_t>(rec.datemonth) + 1, 0)
+                                 : DaysFromCivil(rec.dateyear, int64_t{rec.datemonth} + 1, 0);
+        Last.Year = rec.dateyear;
+        Last.Month = rec.datemonth;
+        Last.Known = true;
+    }
+    const int64_t day = Last.DayBefore + rec.datedmonth;
     const int64_t ms = ((int64_t{rec.datehour} * 60 + rec.dateminute) * 60 + rec.datesecond) * 1000 + rec.datemsecond;
     return static_cast<double>(day) * 86400000.0 + static_cast<double>(ms);
 }

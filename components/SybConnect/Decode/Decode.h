@@ -28,10 +28,24 @@ TTransfer TransferOf(Cstypes::CS_INT DataType, Cstypes::CS_INT MaxLength);
 // 1..12; values outside the ranges are carried arithmetically.
 int64_t DayNumber(int64_t Year, int64_t Month, int64_t Day);
 
+// The month of the last date a column decoded and the day number of the day
+// before its first: the dates of a result often share their month, and then
+// the day number is that plus the day of the month.
+struct TLastMonth {
+    int32_t Year = 0;
+    int32_t Month = 0; // as cracked, from 0
+    int64_t DayBefore = 0;
+    bool Known = false;
+};
+
 // A datetime/datetime4 value as record-format milliseconds, cracked with
 // cs_dt_crack. vcl::Exception "Connection not defined" without a context,
 // "cs_dt_crack failed." when the crack fails.
 double DecodeDateTime(Cstypes::CS_CONTEXT* Context, Cstypes::CS_INT DataType, const uint8_t* Value);
+// The same, remembering the month in Last for the next value of the column
+// (the same result whatever Last holds).
+double DecodeDateTime(Cstypes::CS_CONTEXT* Context, Cstypes::CS_INT DataType, const uint8_t* Value,
+                      TLastMonth& Last);
 
 // The numeric/decimal record (precision, scale, sign, big-endian magnitude)
 // as a double. ESybQueryError "Precision %d not supported for numeric types"

@@ -52,7 +52,7 @@ bool HasWidth(CS_INT DataType) { return DataType == CS_CHAR_TYPE || DataType == 
 // One non-NULL value, whose bytes are at Data, into its slot, whose flag
 // byte is set. Width is only read for char and binary columns.
 inline void DecodeValue(SybDataSet::TSybDataSet& DataSet, TSybClientField& Field, const uint8_t* data, CS_INT DataType,
-                        int32_t Width, char* Slot, CS_CONTEXT* Context) {
+                        int32_t Width, char* Slot, CS_CONTEXT* Context, Decode::TLastMonth& Month) {
     char* part = Slot + 1;
     switch (DataType) {
     case CS_CHAR_TYPE:
@@ -66,7 +66,7 @@ inline void DecodeValue(SybDataSet::TSybDataSet& DataSet, TSybClientField& Field
     case CS_REAL_TYPE: Write(part, static_cast<double>(Read<float>(data))); break;
     case CS_FLOAT_TYPE: Write(part, Read<double>(data)); break;
     case CS_DATETIME_TYPE:
-    case CS_DATETIME4_TYPE: Write(part, Decode::DecodeDateTime(Context, DataType, data)); break;
+    case CS_DATETIME4_TYPE: Write(part, Decode::DecodeDateTime(Context, DataType, data, Month)); break;
     case CS_MONEY_TYPE: {
         const auto money = Read<CS_MONEY>(data);
         const int64_t units = int64_t{money.mnyhigh} * 4294967296LL + int64_t{money.mnylow};
@@ -95,8 +95,9 @@ void FillUnplanned(SybDataSet::TSybDataSet& DataSet, int From, TRecordBuffer Buf
         }
         slot[0] = static_cast<char>(255);
         const CS_INT type = field->GetDataType();
+        Decode::TLastMonth month;
         DecodeValue(DataSet, *field, field->GetDataPointer(), type, HasWidth(type) ? field->GetVclLength() : 0, slot,
-                    Context);
+                    Context, month);
     }
 }
 
@@ -130,7 +131,7 @@ TFillPlan MakeFillPlan(SybDataSet::TSybDataSet& DataSet) {
         planning = false;
         if (!field) continue;
         const CS_INT type = field->GetDataType();
-        TFillColumn column{field, 0, 0, type, field->IsBound() ? field->GetDataPointer() : nullptr};
+        TFillColumn column{field, 0, 0, type, field->IsBound() ? field->GetDataPointer() : nullptr, {}};
         try {
             column.Offset = DataSet.FieldOffset(i + 1);
             if (HasWidth(type)) column.Width = field->GetVclLength();
@@ -140,6 +141,7 @@ TFillPlan MakeFillPlan(SybDataSet::TSybDataSet& DataSet) {
         plan.Columns.push_back(column);
         planning = true;
     }
+    plan.Complete = plan.Columns.size() == static_cast<size_t>(count);
     return plan;
 }
 
@@ -158,13 +160,13 @@ void FillRecord(SybDataSet::TSybDataSet& DataSet, const TFillPlan& Plan, TRecord
             }
             slot[0] = static_cast<char>(255);
             const uint8_t* data = column->BoundData ? column->BoundData : field.GetDataPointer();
-            DecodeValue(DataSet, field, data, column->DataType, column->Width, slot, Context);
+            DecodeValue(DataSet, field, data, column->DataType, column->Width, slot, Context, column->Month);
         }
     } catch (...) {
         RaiseInFlight(QueryName, static_cast<int>(column - first));
     }
+    if (Plan.Complete) return;
     const int planned = static_cast<int>(Plan.Columns.size());
-    if (planned == DataSet.FetchFieldCount()) return;
     int i = planned;
     try {
         FillUnplanned(DataSet, planned, Buffer, Context, i);

@@ -11,12 +11,12 @@ namespace SybConnect {
 using namespace Cstypes;
 using namespace vcl;
 
-int64_t TSybClientField::GetDataLimit() const {
-    if (FDataType == CS_TEXT_TYPE || FDataType == CS_IMAGE_TYPE) return std::numeric_limits<int32_t>::max();
-    const int fixed = Decode::FixedValueSize(FDataType);
+int64_t TSybClientField::DataLimitOf(CS_INT DataType, CS_INT BufferLength) {
+    if (DataType == CS_TEXT_TYPE || DataType == CS_IMAGE_TYPE) return std::numeric_limits<int32_t>::max();
+    const int fixed = Decode::FixedValueSize(DataType);
     if (fixed > 0) return fixed;
     // char and binary: the record slot holds the declared length.
-    return std::max<CS_INT>(FBufferLength, 0);
+    return std::max<CS_INT>(BufferLength, 0);
 }
 
 void TSybClientField::AfterFetch(CS_COMMAND* Cmd) {
@@ -27,7 +27,7 @@ void TSybClientField::AfterFetch(CS_COMMAND* Cmd) {
 void TSybClientField::ReadWithGetData(CS_COMMAND* Cmd) {
     FDataLength = 0;
     FIndicator = 0;
-    const int64_t limit = GetDataLimit();
+    const int64_t limit = FDataLimit;
     auto tooLong = [&] {
         return Exception(Format("Value of column %d (%s) is longer than %d bytes",
                                 {FColumnNo, GetName(), static_cast<long long>(limit)}));

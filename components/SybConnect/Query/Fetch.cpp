@@ -56,8 +56,7 @@ void TSybQuery::FetchResultSet() {
     while ((rc = Ctpublic::ct_fetch(FCommand, CS_UNUSED, CS_UNUSED, CS_UNUSED, nullptr)) == CS_SUCCEED) {
         for (TSybClientField* field : plan.Unbound) field->AfterFetch(FCommand);
         // Initialised already; the slabs own it even if the list cannot take it.
-        vcl::TRecordBuffer record = NewStoredRecord();
-        AddRecord(record);
+        vcl::TRecordBuffer record = AppendStoredRecord();
         FillRecord(*this, plan, record, context, name);
     }
     if (rc != CS_END_DATA) ExecFailed("Result fetching failed");
