@@ -45,6 +45,16 @@ TBTBlob* TSybDataSet::GetSlotBlob(const char* Slot) const {
     return GetBlobByRef(ref);
 }
 
+bool TSybDataSet::PeekSlotValue(const char* Slot, TBTBlob*& Blob, const char*& Data, uint32_t& Size) const {
+    Blob = nullptr;
+    Data = nullptr;
+    Size = 0;
+    if (!Slot) return false;
+    uint32_t ref;
+    std::memcpy(&ref, Slot + 1, sizeof ref);
+    return FBlobTable->Peek(ref, Blob, Data, Size);
+}
+
 int TSybDataSet::BlobCount() const { return static_cast<int>(FBlobTable->Live()); }
 
 namespace {
@@ -80,14 +90,16 @@ void TSybDataSet::FreeBlobRef(uint32_t Ref) {
 }
 
 void TSybDataSet::FreeAllBlobs() {
-    for (TBTBlobStream* stream : FStreams)
-        if (stream->FBlob) stream->Detach();
+    // Readers over bytes hold no blob but a slot all the same.
+    for (TBTBlobStream* stream : FStreams) stream->Detach();
     FBlobTable->Clear();
 }
 
 void TSybDataSet::SetBlobRefLimitsForTesting(uint32_t MaxTextPosition, uint32_t MaxTableEntries) {
     FBlobTable->SetLimitsForTesting(MaxTextPosition, MaxTableEntries);
 }
+
+int TSybDataSet::MadeBlobCountForTesting() const { return static_cast<int>(FBlobTable->MadeFromBytes()); }
 
 void TSybDataSet::RegisterStream(TBTBlobStream* Stream) { FStreams.push_back(Stream); }
 
