@@ -1,7 +1,6 @@
 #include "tools/kestrel-sql/Text.h"
 
 #include <cctype>
-#include <cstdio>
 
 namespace KestrelSql {
 
@@ -28,20 +27,31 @@ std::string FirstWord(const std::string& s, std::string& rest) {
     return t.substr(0, i);
 }
 
+void AppendPrintable(std::string& Out, const char* Data, size_t Size) {
+    const char* end = Data + Size;
+    while (Data < end) {
+        // Plain runs are copied whole.
+        const char* run = Data;
+        while (run < end && static_cast<unsigned char>(*run) >= ' ' && *run != 127) ++run;
+        Out.append(Data, run);
+        if (run == end) break;
+        const auto c = static_cast<unsigned char>(*run);
+        if (c == '\n') Out += "\\n";
+        else if (c == '\t') Out += "\\t";
+        else if (c == '\r') Out += "\\r";
+        else {
+            static const char digits[] = "0123456789ABCDEF";
+            const char hex[4] = {'\\', 'x', digits[c >> 4], digits[c & 15]};
+            Out.append(hex, 4);
+        }
+        Data = run + 1;
+    }
+}
+
 std::string Printable(const std::string& s) {
     std::string r;
     r.reserve(s.size());
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\n') r += "\\n";
-        else if (c == '\t') r += "\\t";
-        else if (c == '\r') r += "\\r";
-        else if (c < ' ' || c == 127) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            r += buf;
-        } else r += ch;
-    }
+    AppendPrintable(r, s.data(), s.size());
     return r;
 }
 
