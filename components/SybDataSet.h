@@ -341,6 +341,11 @@ public:
     // values stored past 2 GiB of text take, are used up); the slot is then
     // unchanged and nothing is kept.
     void StoreSlotText(char* Slot, const char* Data, size_t Size);
+    // The bytes of the value a slot (flag byte pointer) refers to, making no
+    // blob: its blob's when made, else those the row decoder stored. They
+    // stay valid until the store next changes (a move does not change it).
+    // False, with no bytes, for a slot that refers to no live value.
+    bool GetSlotBytes(const char* Slot, const char*& Data, size_t& Size) const;
     // Values alive in the store (made into blobs or not).
     int BlobCount() const;
 

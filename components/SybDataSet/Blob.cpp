@@ -55,6 +55,22 @@ bool TSybDataSet::PeekSlotValue(const char* Slot, TBTBlob*& Blob, const char*& D
     return FBlobTable->Peek(ref, Blob, Data, Size);
 }
 
+bool TSybDataSet::GetSlotBytes(const char* Slot, const char*& Data, size_t& Size) const {
+    TBTBlob* blob = nullptr;
+    uint32_t size = 0;
+    if (!PeekSlotValue(Slot, blob, Data, size)) {
+        Size = 0;
+        return false;
+    }
+    if (blob) {
+        Data = blob->Data().data();
+        Size = blob->Data().size();
+    } else {
+        Size = size;
+    }
+    return true;
+}
+
 int TSybDataSet::BlobCount() const { return static_cast<int>(FBlobTable->Live()); }
 
 namespace {

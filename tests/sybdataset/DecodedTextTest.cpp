@@ -300,6 +300,10 @@ TEST_F(DecodedText, ReadsCopyTheBytesAndMakeNoBlob) {
             const TText& text = texts[static_cast<size_t>(row)];
             EXPECT_EQ(memo()->IsNull(), !text);
             EXPECT_EQ(memo()->AsString(), text.value_or(""));
+            const char* data = nullptr;
+            size_t size = 0;
+            EXPECT_EQ(s.GetSlotBytes(s.GetFieldPointer(s.ActiveBuffer(), memo()), data, size), text.has_value());
+            EXPECT_EQ(std::string(data ? data : "", size), text.value_or(""));
             auto reader = stream(bmRead);
             EXPECT_EQ(reader->Blob(), nullptr);
             EXPECT_EQ(reader->Size(), static_cast<int64_t>(text.value_or("").size()));
@@ -323,6 +327,10 @@ TEST_F(DecodedText, ReadsCopyTheBytesAndMakeNoBlob) {
         blob->SetData("made");
         EXPECT_EQ(stream(bmRead)->Blob(), blob);
         EXPECT_EQ(memo()->AsString(), "made");
+        const char* data = nullptr;
+        size_t size = 0;
+        ASSERT_TRUE(s.GetSlotBytes(s.GetFieldPointer(s.ActiveBuffer(), memo()), data, size));
+        EXPECT_EQ(std::string(data, size), "made");
         EXPECT_EQ(s.BlobCount(), live);
     }
 }

@@ -102,4 +102,32 @@ TEST(NumberText, AsPrintfWrites) {
     EXPECT_EQ(wrong, 0);
 }
 
+// Dates and times as DecodeDate and DecodeTime give their parts, over the
+// whole range, before day 1 and past it.
+TEST(DateTimeText, AsTheDecodedParts) {
+    auto reference = [](vcl::TDateTime v) {
+        uint16_t y, mo, d, h, mi, s, ms;
+        vcl::DecodeDate(v, y, mo, d);
+        vcl::DecodeTime(v, h, mi, s, ms);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%04u-%02u-%02u %02u:%02u:%02u", y, mo, d, h, mi, s);
+        std::string text = buf;
+        if (ms) {
+            std::snprintf(buf, sizeof buf, ".%03u", ms);
+            text += buf;
+        }
+        return text;
+    };
+    std::vector<vcl::TDateTime> values = {0, -0.5, -1.25, 2, 36526.999999, -693593, -693594, -693594.5, 2958465.99999999,
+                                          2958466, 1e7, 1e12, 1e300, -1e300, 43890.0000000116};
+    std::mt19937_64 random(1213);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(std::uniform_real_distribution<double>(-700000, 3000000)(random));
+    int wrong = 0;
+    for (vcl::TDateTime v : values)
+        if (KestrelSql::DateTimeText(v) != reference(v) && ++wrong < 10)
+            ADD_FAILURE() << v << ": " << KestrelSql::DateTimeText(v) << " against " << reference(v);
+    EXPECT_EQ(wrong, 0);
+}
+
 } // namespace

@@ -12,8 +12,8 @@
 #include "components/SybConnect.h"
 #include "components/SybConnect/ClientField.h"
 #include "tools/kestrel-sql/Text.h"
-#include "vcl/Classes/Streams.h"
 #include "vcl/DB.h"
+#include "vcl/SysUtils.h"
 
 namespace KestrelSql {
 
@@ -130,22 +130,57 @@ void AppendPadded(std::string& out, unsigned v, int width) {
     out.append(buf, static_cast<size_t>(width));
 }
 
+// What DecodeDate and DecodeTime give, from one conversion to a time stamp:
+// all zeros where they give zeros.
+void DecodeDateTime(vcl::TDateTime Value, unsigned& y, unsigned& mo, unsigned& d, int32_t& ms) {
+    y = mo = d = 0;
+    ms = 0;
+    vcl::TTimeStamp ts;
+    try {
+        ts = vcl::DateTimeToTimeStamp(Value);
+    } catch (const vcl::EConvertError&) {
+        return;
+    }
+    ms = ts.Time;
+    if (ts.Date <= 0) return;
+    // Days from 0001-01-01 (day 1) to the civil date, counted from 0000-03-01.
+    const int64_t z = static_cast<int64_t>(ts.Date) - 1 + 306;
+    const int64_t era = z / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned day = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t year = static_cast<int64_t>(yoe) + era * 400 + (month <= 2);
+    if (year > 65535) return;
+    y = static_cast<unsigned>(year);
+    mo = month;
+    d = day;
+}
+
 void AppendDateTime(std::string& out, vcl::TDateTime Value) {
-    uint16_t y, mo, d, h, mi, s, ms;
-    vcl::DecodeDate(Value, y, mo, d);
-    vcl::DecodeTime(Value, h, mi, s, ms);
+    unsigned y, mo, d;
+    int32_t t;
+    DecodeDateTime(Value, y, mo, d, t);
+    const unsigned ms = static_cast<unsigned>(t % 1000);
+    t /= 1000;
+    const unsigned s = static_cast<unsigned>(t % 60);
+    t /= 60;
+    const unsigned mi = static_cast<unsigned>(t % 60), h = static_cast<unsigned>(t / 60);
     // As "%04u": at least four digits.
     if (y > 9999) AppendInteger(out, y);
     else AppendPadded(out, y, 4);
-    out += '-';
-    AppendPadded(out, mo, 2);
-    out += '-';
-    AppendPadded(out, d, 2);
-    out += ' ';
-    AppendPadded(out, h, 2);
-    out += ':';
-    AppendPadded(out, mi, 2);
-    out += ':';
+    char text[13] = {'-', 0, 0, '-', 0, 0, ' ', 0, 0, ':', 0, 0, ':'};
+    auto two = [&](int at, unsigned v) {
+        text[at] = static_cast<char>('0' + v / 10 % 10);
+        text[at + 1] = static_cast<char>('0' + v % 10);
+    };
+    two(1, mo);
+    two(4, d);
+    two(7, h);
+    two(10, mi);
+    out.append(text, 13);
     AppendPadded(out, s, 2);
     if (ms) {
         out += '.';
@@ -348,6 +383,7 @@ TCellReader CellReader(vcl::TField& Field, int ServerType, int Scale) {
     // classes over the query's own record access (whose Translate is the
     // base's: texts as they are).
     if (!dynamic_cast<SybConnect::TSybQuery*>(Field.DataSet())) r.Kind = TCellReader::Generic;
+    r.Store = dynamic_cast<SybDataSet::TSybDataSet*>(Field.DataSet());
     if (r.Kind == TCellReader::String && !dynamic_cast<vcl::TStringField*>(&Field)) r.Kind = TCellReader::Generic;
     if (r.Kind == TCellReader::Memo && !dynamic_cast<vcl::TMemoField*>(&Field)) r.Kind = TCellReader::Generic;
     return r;
@@ -360,12 +396,11 @@ void AppendCellText(std::string& Out, vcl::TDataSet& DataSet, const TCellReader&
             Out += "NULL";
             return;
         }
-        // As the field's AsString reads it, without the string in between.
-        const std::unique_ptr<vcl::TStream> stream(DataSet.CreateBlobStream(&field, vcl::bmRead));
-        if (auto* memory = dynamic_cast<vcl::TMemoryStream*>(stream.get()))
-            AppendPrintable(Out, static_cast<const char*>(memory->Memory()), static_cast<size_t>(memory->Size()));
-        else
-            AppendFieldText(Out, field, Reader.ServerType, Reader.Scale);
+        // The bytes a read stream would copy (none: empty), read in place.
+        const char* data = nullptr;
+        size_t size = 0;
+        if (Reader.Store->GetSlotBytes(Reader.Store->GetFieldPointer(Reader.Store->GetActiveRecordBuffer(), &field), data, size))
+            AppendPrintable(Out, data, size);
         return;
     }
     // Where the dataset keeps the value as the field would read it, the

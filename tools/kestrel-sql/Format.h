@@ -7,6 +7,7 @@
 #include "vcl/DateTime.h"
 
 namespace SybConnect { class TSybClientField; }
+namespace SybDataSet { class TSybDataSet; }
 namespace vcl { class TDataSet; class TField; }
 
 namespace KestrelSql {
@@ -48,11 +49,13 @@ struct TCellReader {
     int ServerType = -1;
     int Scale = 0;
     int DataSize = 0;
+    // For memos: the store that holds the bytes, or none (a read stream).
+    SybDataSet::TSybDataSet* Store = nullptr;
 };
 TCellReader CellReader(vcl::TField& Field, int ServerType, int Scale);
 // Appends what AppendFieldText does for the reader's field, reading the value
 // where the dataset keeps it when it says so (GetFieldDataPointer) and a
-// memo through one read stream.
+// memo's bytes where the store keeps them.
 void AppendCellText(std::string& Out, vcl::TDataSet& DataSet, const TCellReader& Reader);
 
 } // namespace KestrelSql
