@@ -73,31 +73,27 @@ TRowSet ReadRows(vcl::TDataSet& DataSet) {
 
 namespace {
 
-// The texts of a result's cells in order, side by side in large blocks (none
-// ever moves or is copied again), and each one's length.
+// The texts of a result's cells in order, written straight into large blocks
+// (a block is left for a new one when little room is left, so none grows
+// past its first size but for a cell larger than that room), and each one's
+// length.
 class TCellTexts {
 public:
     explicit TCellTexts(size_t Cells) { FLengths.reserve(Cells); }
-    void Add(const std::string& Text) {
-        const size_t n = Text.size();
-        if (n == 0) {
-            FLengths.push_back(0);
-            return;
+    // Where the next cell's text is to be appended; then Added.
+    std::string& Block() {
+        if (FBlocks.empty() || FBlocks.back().capacity() - FBlocks.back().size() < Margin) {
+            FBlocks.emplace_back();
+            FBlocks.back().reserve(BlockSize);
         }
-        if (n > FRoom) {
-            const size_t size = std::max(n, BlockSize);
-            FBlocks.push_back({std::make_unique_for_overwrite<char[]>(size), 0});
-            FRoom = size;
-        }
-        TBlock& block = FBlocks.back();
-        std::memcpy(block.Bytes.get() + block.Used, Text.data(), n);
-        block.Used += n;
-        FRoom -= n;
-        if (n < Long) {
-            FLengths.push_back(static_cast<uint32_t>(n));
+        return FBlocks.back();
+    }
+    void Added(size_t Length) {
+        if (Length < Long) {
+            FLengths.push_back(static_cast<uint32_t>(Length));
         } else {
             FLengths.push_back(Long);
-            FLongLengths.push_back(n);
+            FLongLengths.push_back(Length);
         }
     }
 
@@ -109,13 +105,13 @@ public:
         const char* Next(size_t& Length) {
             const uint32_t n = FTexts.FLengths[FCell++];
             Length = n < Long ? n : FTexts.FLongLengths[FLong++];
-            // A cell that did not fit its block's end starts the next block.
-            if (FBlock == SIZE_MAX || FOffset + Length > FTexts.FBlocks[FBlock].Used) {
-                if (Length == 0) return "";
+            if (Length == 0) return "";
+            // Blocks are filled one after the other, each to its end.
+            if (FBlock == SIZE_MAX || FOffset + Length > FTexts.FBlocks[FBlock].size()) {
                 ++FBlock;
                 FOffset = 0;
             }
-            const char* text = FTexts.FBlocks[FBlock].Bytes.get() + FOffset;
+            const char* text = FTexts.FBlocks[FBlock].data() + FOffset;
             FOffset += Length;
             return text;
         }
@@ -126,44 +122,41 @@ public:
     };
 
 private:
-    static constexpr size_t BlockSize = 1 << 20;
+    static constexpr size_t BlockSize = 1 << 20, Margin = 4096;
     static constexpr uint32_t Long = UINT32_MAX; // the length is in FLongLengths
-    struct TBlock {
-        std::unique_ptr<char[]> Bytes;
-        size_t Used;
-    };
-    std::vector<TBlock> FBlocks;
-    size_t FRoom = 0;
+    std::vector<std::string> FBlocks;
     std::vector<uint32_t> FLengths;
     std::vector<size_t> FLongLengths;
 };
 
-// Aligned lines gathered in one buffer, written out whenever it is full.
+// Aligned lines gathered in one buffer, written out whenever it is full. A
+// line starts as blanks and each cell's text is copied to its place.
 class TLineWriter {
 public:
     TLineWriter(std::ostream& Out, const std::vector<size_t>& Width) : FOut(Out), FWidth(Width) {
-        size_t line = 1;
-        for (size_t w : Width) line += w + 2;
-        // A line starts below FlushAt and is at most this long.
-        FBuffer = std::make_unique_for_overwrite<char[]>(FlushAt + line);
+        size_t at = 0;
+        for (size_t w : Width) {
+            FStart.push_back(at);
+            at += w + 2;
+        }
+        FLength = Width.empty() ? 0 : at - 2;
+        // A line starts below FlushAt and takes at most FLength + 1.
+        FBuffer = std::make_unique_for_overwrite<char[]>(FlushAt + FLength + 1);
         FEnd = FBuffer.get();
+        std::memset(FEnd, ' ', FLength);
     }
     void Cell(size_t Column, const char* Text, size_t Length, bool Right) {
-        if (Column) {
-            std::memset(FEnd, ' ', 2);
-            FEnd += 2;
-        }
-        const size_t pad = FWidth[Column] - Length;
-        if (Right) Blanks(pad);
-        std::memcpy(FEnd, Text, Length);
-        FEnd += Length;
-        if (!Right) Blanks(pad);
+        char* at = FEnd + FStart[Column] + (Right ? FWidth[Column] - Length : 0);
+        std::memcpy(at, Text, Length);
     }
     void EndLine() {
         // Trailing blanks of the last column only make the line longer.
-        while (FEnd > FBuffer.get() && FEnd[-1] == ' ') --FEnd;
-        *FEnd++ = '\n';
+        char* end = FEnd + FLength;
+        while (end > FEnd && end[-1] == ' ') --end;
+        *end++ = '\n';
+        FEnd = end;
         if (static_cast<size_t>(FEnd - FBuffer.get()) >= FlushAt) Flush();
+        std::memset(FEnd, ' ', FLength);
     }
     void Flush() {
         FOut.write(FBuffer.get(), FEnd - FBuffer.get());
@@ -172,12 +165,10 @@ public:
 
 private:
     static constexpr size_t FlushAt = 64 * 1024;
-    void Blanks(size_t n) {
-        std::memset(FEnd, ' ', n);
-        FEnd += n;
-    }
     std::ostream& FOut;
     const std::vector<size_t>& FWidth;
+    std::vector<size_t> FStart; // of each column in a line
+    size_t FLength = 0;         // of a line before its trim
     std::unique_ptr<char[]> FBuffer;
     char* FEnd = nullptr;
 };
@@ -193,14 +184,15 @@ void PrintDataSet(std::ostream& Out, vcl::TDataSet& DataSet) {
     for (const auto& c : l.Columns) width.push_back(c.Name.size());
     // Every cell's text, kept until the widths are known.
     TCellTexts texts(static_cast<size_t>(std::max(DataSet.RecordCount(), 0)) * count);
-    std::string cell;
     size_t rows = 0;
     for (DataSet.First(); !DataSet.Eof(); DataSet.Next(), ++rows)
         for (size_t i = 0; i < count; ++i) {
-            cell.clear();
-            AppendCellText(cell, DataSet, readers[i]);
-            width[i] = std::max(width[i], cell.size());
-            texts.Add(cell);
+            std::string& block = texts.Block();
+            const size_t start = block.size();
+            AppendCellText(block, DataSet, readers[i]);
+            const size_t length = block.size() - start;
+            width[i] = std::max(width[i], length);
+            texts.Added(length);
         }
     DataSet.First();
 

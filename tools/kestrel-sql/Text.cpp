@@ -1,6 +1,8 @@
 #include "tools/kestrel-sql/Text.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 namespace KestrelSql {
 
@@ -30,8 +32,16 @@ std::string FirstWord(const std::string& s, std::string& rest) {
 void AppendPrintable(std::string& Out, const char* Data, size_t Size) {
     const char* end = Data + Size;
     while (Data < end) {
-        // Plain runs are copied whole.
+        // Plain runs are copied whole, found eight bytes at a time.
         const char* run = Data;
+        for (; end - run >= 8; run += 8) {
+            uint64_t word;
+            std::memcpy(&word, run, 8);
+            constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+            const uint64_t del = word ^ (127 * ones);
+            // A byte below ' ' or equal to 127 sets its high bit here.
+            if (((word - ' ' * ones) & ~word & highs) | ((del - ones) & ~del & highs)) break;
+        }
         while (run < end && static_cast<unsigned char>(*run) >= ' ' && *run != 127) ++run;
         Out.append(Data, run);
         if (run == end) break;
