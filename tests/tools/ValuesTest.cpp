@@ -10,6 +10,7 @@
 
 #include "tools/kestrel-sql/Format.h"
 #include "tools/kestrel-sql/Params.h"
+#include "tools/kestrel-sql/Text.h"
 #include "vcl/DateTime.h"
 
 namespace {
@@ -127,6 +128,35 @@ TEST(DateTimeText, AsTheDecodedParts) {
     for (vcl::TDateTime v : values)
         if (KestrelSql::DateTimeText(v) != reference(v) && ++wrong < 10)
             ADD_FAILURE() << v << ": " << KestrelSql::DateTimeText(v) << " against " << reference(v);
+    EXPECT_EQ(wrong, 0);
+}
+
+// Control characters escaped wherever they fall in a text, the rest as is.
+TEST(PrintableText, EscapesControlCharactersAnywhere) {
+    auto reference = [](const std::string& text) {
+        std::string r;
+        for (char ch : text) {
+            const auto c = static_cast<unsigned char>(ch);
+            char buf[8];
+            if (c == '\n') r += "\\n";
+            else if (c == '\t') r += "\\t";
+            else if (c == '\r') r += "\\r";
+            else if (c < ' ' || c == 127) r += (std::snprintf(buf, sizeof buf, "\\x%02X", c), buf);
+            else r += ch;
+        }
+        return r;
+    };
+    EXPECT_EQ(KestrelSql::Printable(std::string("a\tb\x1F\x7F\x80\xFF \0z", 10)), "a\\tb\\x1F\\x7F\x80\xFF \\x00z");
+    std::mt19937 random(7);
+    const char sample[] = {'a', ' ', '~', '\n', '\t', '\r', 1, 31, 127, static_cast<char>(128), static_cast<char>(255), 0};
+    int wrong = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text(random() % 40, 'x');
+        // Mostly plain, with a special byte here and there.
+        for (char& c : text)
+            if (random() % 6 == 0) c = sample[random() % sizeof sample];
+        if (KestrelSql::Printable(text) != reference(text) && ++wrong < 5) ADD_FAILURE() << reference(text);
+    }
     EXPECT_EQ(wrong, 0);
 }
 
