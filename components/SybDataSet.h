@@ -27,8 +27,8 @@
 // value creates none. The row decoder stores a value's bytes in the result's
 // text blocks (StoreSlotText), with a length in front and no table entry; its
 // TBTBlob is made from them the first time anything asks for it (GetSlotBlob,
-// a stream, an edit), and from then on is the value, under the same
-// reference.
+// a write stream, an edit), and from then on is the value, under the same
+// reference; a bmRead stream copies the bytes and makes none.
 //
 // Editing: Edit and Insert take a copy of the active record (the edit copy,
 // what OldValue reads); the stored record is untouched until Post. A blob
@@ -202,6 +202,9 @@ public:
 
     bool Modified() const { return FModified; }
     vcl::TBlobStreamMode Mode() const { return FMode; }
+    // The blob the stream was loaded from or writes back to; none for a null
+    // value, a detached stream, or a bmRead stream over a value whose blob
+    // was never made (a reader copies the bytes and makes none).
     TBTBlob* Blob() const { return FBlob; }
     // The slot (flag byte) in the buffer the stream writes back to, or none.
     char* Slot() const { return FSlot; }
@@ -209,6 +212,8 @@ public:
 private:
     friend class TSybDataSet;
     void Detach();
+    // Copies a value's bytes in (not a change).
+    void ReadBytes(const char* Data, uint32_t Size);
 
     vcl::TBlobField* FField;
     TSybDataSet* FDataSet = nullptr;
@@ -339,6 +344,11 @@ public:
     // values stored past 2 GiB of text take, are used up); the slot is then
     // unchanged and nothing is kept.
     void StoreSlotText(char* Slot, const char* Data, size_t Size);
+    // The bytes of the value a slot (flag byte pointer) refers to, making no
+    // blob: its blob's when made, else those the row decoder stored. They
+    // stay valid until the store next changes (a move does not change it).
+    // False, with no bytes, for a slot that refers to no live value.
+    bool GetSlotBytes(const char* Slot, const char*& Data, size_t& Size) const;
     // Values alive in the store (made into blobs or not).
     int BlobCount() const;
 
@@ -446,6 +456,8 @@ protected:
     // entries a blob reference can carry (2^31 - 1 each by default), so that
     // a test reaches the fallbacks past them with a few values.
     void SetBlobRefLimitsForTesting(uint32_t MaxTextPosition, uint32_t MaxTableEntries);
+    // For tests: blobs made from decoded bytes since the result opened.
+    int MadeBlobCountForTesting() const;
 
     // --- sorting and searching internals -------------------------------------
     using TFieldList = std::vector<vcl::TField*>;
@@ -535,6 +547,10 @@ private:
     int32_t SlotDataWidth(const vcl::TField* Field) const;
     void QuickSortRange(const TFieldList& Fields, int L, int R);
     void FreeBlobRef(uint32_t Ref);
+    // The slot's value for a reader, making no blob: its blob when made,
+    // else its bytes in the result's text blocks (good until the store next
+    // changes). False when the slot refers to no live value.
+    bool PeekSlotValue(const char* Slot, TBTBlob*& Blob, const char*& Data, uint32_t& Size) const;
     // The blob reference in the data part of the blob slot at Offset.
     static uint32_t SlotRef(const char* Buffer, int32_t Offset);
     // The slot's blob when the current edit wrote it, else none.

@@ -45,6 +45,32 @@ TBTBlob* TSybDataSet::GetSlotBlob(const char* Slot) const {
     return GetBlobByRef(ref);
 }
 
+bool TSybDataSet::PeekSlotValue(const char* Slot, TBTBlob*& Blob, const char*& Data, uint32_t& Size) const {
+    Blob = nullptr;
+    Data = nullptr;
+    Size = 0;
+    if (!Slot) return false;
+    uint32_t ref;
+    std::memcpy(&ref, Slot + 1, sizeof ref);
+    return FBlobTable->Peek(ref, Blob, Data, Size);
+}
+
+bool TSybDataSet::GetSlotBytes(const char* Slot, const char*& Data, size_t& Size) const {
+    TBTBlob* blob = nullptr;
+    uint32_t size = 0;
+    if (!PeekSlotValue(Slot, blob, Data, size)) {
+        Size = 0;
+        return false;
+    }
+    if (blob) {
+        Data = blob->Data().data();
+        Size = blob->Data().size();
+    } else {
+        Size = size;
+    }
+    return true;
+}
+
 int TSybDataSet::BlobCount() const { return static_cast<int>(FBlobTable->Live()); }
 
 namespace {
@@ -84,14 +110,16 @@ void TSybDataSet::FreeBlobRef(uint32_t Ref) {
 }
 
 void TSybDataSet::FreeAllBlobs() {
-    for (TBTBlobStream* stream : FStreams)
-        if (stream->FBlob) stream->Detach();
+    // Readers over bytes hold no blob but a slot all the same.
+    for (TBTBlobStream* stream : FStreams) stream->Detach();
     FBlobTable->Clear();
 }
 
 void TSybDataSet::SetBlobRefLimitsForTesting(uint32_t MaxTextPosition, uint32_t MaxTableEntries) {
     FBlobTable->SetLimitsForTesting(MaxTextPosition, MaxTableEntries);
 }
+
+int TSybDataSet::MadeBlobCountForTesting() const { return static_cast<int>(FBlobTable->MadeFromBytes()); }
 
 void TSybDataSet::RegisterStream(TBTBlobStream* Stream) { FStreams.push_back(Stream); }
 

@@ -16,16 +16,23 @@ TBTBlobStream::TBTBlobStream(TBlobField* Field, TBlobStreamMode Mode) : FField(F
     if (FSlot) {
         // A null slot gets its blob only when a value is written back: reads
         // of null values leave nothing behind.
-        FBlob = dataSet->GetSlotBlob(FSlot);
-        if (Mode != bmRead) {
+        if (Mode == bmRead) {
+            // A reader never writes back, so it needs no blob: bytes not yet
+            // made into one are copied straight from the result's text blocks.
+            const char* data = nullptr;
+            uint32_t size = 0;
+            if (dataSet->PeekSlotValue(FSlot, FBlob, data, size) && !FBlob) ReadBytes(data, size);
+            else ReadBlobData();
+        } else {
+            FBlob = dataSet->GetSlotBlob(FSlot);
             if (Field->ReadOnly()) DatabaseErrorFmt("vtrReadOnlyErr", {Field->DisplayName()});
             const TDataSetState state = dataSet->State();
             if (state != dsEdit && state != dsInsert) DatabaseError("vtrEditModeErr");
+            if (Mode == bmWrite)
+                Truncate();
+            else
+                ReadBlobData();
         }
-        if (Mode == bmWrite)
-            Truncate();
-        else
-            ReadBlobData();
     }
     // Registered last, also without a slot, so that the dataset can let go of
     // every live stream; a constructor that raised leaves nothing to unregister.
@@ -71,6 +78,14 @@ void TBTBlobStream::ReadBlobData() {
         throw;
     }
     FLoading = false;
+    SetPosition(0);
+}
+
+void TBTBlobStream::ReadBytes(const char* Data, uint32_t Size) {
+    // As the blob's SaveToStream would: the whole value, position 0, not a change.
+    SetSize(Size);
+    SetPosition(0);
+    if (Size > 0) TMemoryStream::Write(Data, Size);
     SetPosition(0);
 }
 

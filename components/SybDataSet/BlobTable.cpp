@@ -68,6 +68,7 @@ TBTBlob* TBlobTable::Get(uint32_t Ref) {
         auto blob = BlobOf(data, size);
         TBTBlob* result = blob.get();
         FMade.emplace(Ref, std::move(blob));
+        ++FMadeFromBytes;
         return result;
     }
     uint64_t* entry = Entry(Ref);
@@ -76,6 +77,7 @@ TBTBlob* TBlobTable::Get(uint32_t Ref) {
     if (!FArena.Find(*entry >> 1, data, size)) return nullptr;
     TBTBlob* result = BlobOf(data, size).release();
     *entry = reinterpret_cast<uintptr_t>(result);
+    ++FMadeFromBytes;
     return result;
 }
 
@@ -88,6 +90,24 @@ TBTBlob* TBlobTable::Made(uint32_t Ref) const {
     if (Ref == 0 || Ref > FEntries.size()) return nullptr;
     const uint64_t word = FEntries[Ref - 1];
     return word != 0 && (word & RawBit) == 0 ? AsBlob(word) : nullptr;
+}
+
+bool TBlobTable::Peek(uint32_t Ref, TBTBlob*& Blob, const char*& Data, uint32_t& Size) const {
+    Blob = nullptr;
+    Data = nullptr;
+    Size = 0;
+    if (IsArenaRef(Ref)) {
+        if ((Blob = Made(Ref))) return true;
+        return FArena.Find(Position(Ref), Data, Size);
+    }
+    if (Ref == 0 || Ref > FEntries.size()) return false;
+    const uint64_t word = FEntries[Ref - 1];
+    if (word == 0) return false;
+    if ((word & RawBit) == 0) {
+        Blob = AsBlob(word);
+        return true;
+    }
+    return FArena.Find(word >> 1, Data, Size);
 }
 
 bool TBlobTable::Free(uint32_t Ref) {
@@ -116,6 +136,7 @@ void TBlobTable::Clear() {
     std::unordered_map<uint32_t, std::unique_ptr<TBTBlob>>().swap(FMade);
     FArena.Clear();
     FLive = 0;
+    FMadeFromBytes = 0;
 }
 
 void TBlobTable::ShrinkToFit() {

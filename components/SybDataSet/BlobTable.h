@@ -53,12 +53,19 @@ public:
     TBTBlob* Get(uint32_t Ref);
     // The value's blob when it exists, without making one.
     TBTBlob* Made(uint32_t Ref) const;
+    // The value without making its blob: its blob when made (Blob set, Data
+    // none), else its bytes in the arena (Blob none). False for 0, a freed
+    // value or a reference never given. Data is good until the table next
+    // changes.
+    bool Peek(uint32_t Ref, TBTBlob*& Blob, const char*& Data, uint32_t& Size) const;
     // Frees the value (its blob, if made; the bytes stay until Clear); false
     // when it was not live.
     bool Free(uint32_t Ref);
     // Frees every value at once.
     void Clear();
     size_t Live() const { return FLive; }
+    // Blobs made from bytes since the last Clear.
+    size_t MadeFromBytes() const { return FMadeFromBytes; }
     // Gives back the spare room of the table and of the arena's last block.
     void ShrinkToFit();
     // For tests of the fallbacks on small results: lowers what a reference
@@ -81,6 +88,7 @@ private:
     std::unordered_map<uint32_t, std::unique_ptr<TBTBlob>> FMade;
     TTextArena FArena;
     size_t FLive = 0;
+    size_t FMadeFromBytes = 0;
     uint32_t FMaxPosition = MaxArenaPosition;
     uint32_t FMaxEntries = MaxEntries;
 };

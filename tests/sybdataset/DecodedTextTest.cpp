@@ -278,3 +278,122 @@ TEST_F(DecodedText, CloseFreesEveryKindOfValueAtOnce) {
     EXPECT_EQ(storedValue(0), "again");
     EXPECT_NE(storedRef(0) & TextTag, 0u);
 }
+
+TEST_F(DecodedText, ReadsCopyTheBytesAndMakeNoBlob) {
+    // Under positions, and with small limits in table entries too; values
+    // around the length prefix's one-byte limit and null.
+    struct TCase {
+        const char* Name;
+        uint32_t MaxPosition;
+    };
+    for (const TCase c : {TCase{"positions", 0x7FFFFFFFu}, TCase{"table entries", 0}}) {
+        SCOPED_TRACE(c.Name);
+        s.Close();
+        s.SetBlobRefLimitsForTesting(c.MaxPosition, 1000);
+        texts = {std::nullopt, "", "short", std::string(63, 'a'), std::string(64, 'b'), std::string(300, 'c') + "end"};
+        Open();
+        const int live = s.BlobCount();
+        ASSERT_EQ(live, nonNull());
+        int row = 0;
+        for (s.First(); !s.Eof(); s.Next(), ++row) {
+            SCOPED_TRACE(row);
+            const TText& text = texts[static_cast<size_t>(row)];
+            EXPECT_EQ(memo()->IsNull(), !text);
+            EXPECT_EQ(memo()->AsString(), text.value_or(""));
+            const char* data = nullptr;
+            size_t size = 0;
+            EXPECT_EQ(s.GetSlotBytes(s.GetFieldPointer(s.ActiveBuffer(), memo()), data, size), text.has_value());
+            EXPECT_EQ(std::string(data ? data : "", size), text.value_or(""));
+            auto reader = stream(bmRead);
+            EXPECT_EQ(reader->Blob(), nullptr);
+            EXPECT_EQ(reader->Size(), static_cast<int64_t>(text.value_or("").size()));
+            std::string bytes(static_cast<size_t>(reader->Size()), '\0');
+            if (!bytes.empty()) reader->ReadBuffer(bytes.data(), reader->Size());
+            EXPECT_EQ(bytes, text.value_or(""));
+            // Written to, a reader changes nothing when it goes.
+            reader->WriteBuffer("xyz", 3);
+            reader.reset();
+            EXPECT_EQ(memo()->AsString(), text.value_or(""));
+        }
+        EXPECT_EQ(s.BlobCount(), live);
+        EXPECT_EQ(s.MadeBlobCountForTesting(), 0);
+        // A blob made since is what later readers read.
+        s.First();
+        s.Next();
+        s.Next();
+        TBTBlob* blob = s.GetSlotBlob(s.GetFieldPointer(s.ActiveBuffer(), memo()));
+        ASSERT_NE(blob, nullptr);
+        EXPECT_EQ(s.MadeBlobCountForTesting(), 1);
+        blob->SetData("made");
+        EXPECT_EQ(stream(bmRead)->Blob(), blob);
+        EXPECT_EQ(memo()->AsString(), "made");
+        const char* data = nullptr;
+        size_t size = 0;
+        ASSERT_TRUE(s.GetSlotBytes(s.GetFieldPointer(s.ActiveBuffer(), memo()), data, size));
+        EXPECT_EQ(std::string(data, size), "made");
+        EXPECT_EQ(s.BlobCount(), live);
+    }
+}
+
+TEST_F(DecodedText, AValueReadThenEditedBehavesAsBefore) {
+    texts = {"kept", std::string(100, 'k'), std::nullopt};
+    Open();
+    for (int row : {0, 1, 2}) {
+        SCOPED_TRACE(row);
+        const TText original = texts[static_cast<size_t>(row)];
+        s.First();
+        s.MoveBy(row);
+        auto reader = stream(bmRead); // open across the edits below
+        EXPECT_EQ(memo()->AsString(), original.value_or(""));
+        const int live = s.BlobCount();
+
+        s.Edit();
+        write(bmWrite, "cancelled");
+        EXPECT_EQ(memo()->AsString(), "cancelled");
+        s.Cancel();
+        EXPECT_EQ(memo()->AsString(), original.value_or(""));
+        EXPECT_EQ(storedValue(row), original);
+        EXPECT_EQ(s.BlobCount(), live);
+
+        s.Edit();
+        write(bmReadWrite, "ignored");
+        {
+            auto rw = stream(bmReadWrite);
+            rw->Truncate();
+            rw->WriteBuffer("posted", 6);
+        }
+        s.Post();
+        EXPECT_EQ(storedValue(row), "posted");
+        EXPECT_EQ(memo()->AsString(), "posted");
+        EXPECT_EQ(s.BlobCount(), original ? live : live + 1);
+        // The reader kept its copy and was let go by the edit's end.
+        EXPECT_EQ(reader->Slot(), nullptr);
+        EXPECT_EQ(reader->Size(), static_cast<int64_t>(original.value_or("").size()));
+    }
+    s.Close();
+    EXPECT_EQ(s.BlobCount(), 0);
+}
+
+TEST_F(DecodedText, AReaderOutlivesItsRecordAndItsResult) {
+    texts = {std::string(80, 'd'), "second", "third"};
+    Open();
+    s.First();
+    auto deleted = stream(bmRead);
+    s.Delete();
+    EXPECT_EQ(deleted->Slot(), nullptr);
+    auto closed = stream(bmRead);
+    EXPECT_NE(closed->Slot(), nullptr);
+    s.Close();
+    EXPECT_EQ(closed->Slot(), nullptr);
+    // Their copies are their own: read and written after the store let go.
+    for (auto* reader : {deleted.get(), closed.get()}) {
+        std::string bytes(static_cast<size_t>(reader->Size()), '\0');
+        reader->Seek(0, soBeginning);
+        reader->ReadBuffer(bytes.data(), reader->Size());
+        EXPECT_EQ(bytes, reader == deleted.get() ? texts[0] : texts[1]);
+        reader->WriteBuffer("more", 4);
+    }
+    deleted.reset();
+    closed.reset();
+    EXPECT_EQ(s.BlobCount(), 0);
+}

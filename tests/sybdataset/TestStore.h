@@ -71,6 +71,7 @@ public:
     using TSybDataSet::Resort;
     using TSybDataSet::InternalAddRecord;
     using TSybDataSet::SetBlobRefLimitsForTesting;
+    using TSybDataSet::MadeBlobCountForTesting;
     using TSybDataSet::TFieldList;
     using TSybDataSet::_InternalBinarySearch;
     using TSybDataSet::_InternalCompareRecords;

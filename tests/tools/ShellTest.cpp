@@ -164,6 +164,34 @@ TEST(Shell, ABatchResultAndShowPrintTheSameTable) {
     EXPECT_EQ(run.Out, "\n" + table + "\n" + table + "\n") << run.Err;
 }
 
+// Texts, numbers read in place and memos: the batch's table as \show (which
+// reads every value through its field) prints it, control characters
+// escaped, nulls apart from empty texts, the money range's ends kept.
+TEST(Shell, TextsAndNumbersReadInPlacePrintAsShowDoes) {
+    const std::string table =
+        "          i  s     t                                                                  f           n                     m  d                        b\n"
+        "-----------  ----  ---------------------------------------------------------  ---------  ----------  --------------------  -----------------------  ----\n"
+        "         -7  a\\tb  one\\ntwo\\x01\\x7F\\r                                              0.25      -0.005                -12.50  2024-02-29 23:59:59.997  0\n"
+        "       NULL  NULL  NULL                                                            NULL        NULL                  NULL  NULL                     NULL\n"
+        " 2147483647                                                                   -24999.75       0.000               -0.0001  1900-01-01 00:00:00.003  1\n"
+        "-2147483648  end   x........................................................   1.5e+300  123456.789  922337203685477.5807  2009-07-08 12:00:00      1\n"
+        "(4 rows)\n";
+    const auto run = RunShell(
+        {"--no-timing"},
+        "create table #w (i int, s varchar(12), t text, f float, n numeric(9,3), m money, d datetime, b bit)\n"
+        "insert into #w values (-7, 'a\tb', 'one' || char(10) || 'two' || char(1) || char(127) || char(13), 0.25, "
+        "-0.005, -12.5, '2024-02-29 23:59:59.997', 0)\n"
+        "insert into #w values (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)\n"
+        "insert into #w values (2147483647, '', '', -24999.75, 0, -0.0001, '1900-01-01 00:00:00.003', 1)\n"
+        "insert into #w values (-2147483648, 'end', 'x' || substr('" + std::string(60, '.') + "', 1, 56), 1.5e300, "
+        "123456.789, 922337203685477.5807, '2009-07-08 12:00:00', 1)\n"
+        "go\n"
+        "select * from #w\n"
+        "go\n"
+        "\\show\n");
+    EXPECT_EQ(run.Out, "\n" + table + "\n" + table + "\n") << run.Err;
+}
+
 class ShellOnAServer : public ::testing::Test {
 protected:
     sandbox::testing::TSandboxProcess Server{[] {

@@ -7,7 +7,8 @@
 #include "vcl/DateTime.h"
 
 namespace SybConnect { class TSybClientField; }
-namespace vcl { class TField; }
+namespace SybDataSet { class TSybDataSet; }
+namespace vcl { class TDataSet; class TField; }
 
 namespace KestrelSql {
 
@@ -35,5 +36,26 @@ void AppendFieldText(std::string& Out, vcl::TField& Field, int ServerType, int S
 TCell ParamCell(const SybConnect::TSybClientField& Param);
 // Whether a column of this field type reads better right-aligned.
 bool IsNumericField(const vcl::TField& Field);
+
+// printf's "%.*g" and "%.*f" of a double.
+std::string RealText(double Value, int Digits);
+std::string ScaledText(double Value, int Scale);
+
+// How one column's values are read and written, chosen once per result.
+struct TCellReader {
+    enum TKind { Generic, Integer, Float, Boolean, DateTime, String, Memo };
+    vcl::TField* Field = nullptr;
+    TKind Kind = Generic;
+    int ServerType = -1;
+    int Scale = 0;
+    int DataSize = 0;
+    // For memos: the store that holds the bytes, or none (a read stream).
+    SybDataSet::TSybDataSet* Store = nullptr;
+};
+TCellReader CellReader(vcl::TField& Field, int ServerType, int Scale);
+// Appends what AppendFieldText does for the reader's field, reading the value
+// where the dataset keeps it when it says so (GetFieldDataPointer) and a
+// memo's bytes where the store keeps them.
+void AppendCellText(std::string& Out, vcl::TDataSet& DataSet, const TCellReader& Reader);
 
 } // namespace KestrelSql

@@ -1,7 +1,8 @@
 #include "tools/kestrel-sql/Text.h"
 
 #include <cctype>
-#include <cstdio>
+#include <cstdint>
+#include <cstring>
 
 namespace KestrelSql {
 
@@ -28,20 +29,39 @@ std::string FirstWord(const std::string& s, std::string& rest) {
     return t.substr(0, i);
 }
 
+void AppendPrintable(std::string& Out, const char* Data, size_t Size) {
+    const char* end = Data + Size;
+    while (Data < end) {
+        // Plain runs are copied whole, found eight bytes at a time.
+        const char* run = Data;
+        for (; end - run >= 8; run += 8) {
+            uint64_t word;
+            std::memcpy(&word, run, 8);
+            constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+            const uint64_t del = word ^ (127 * ones);
+            // A byte below ' ' or equal to 127 sets its high bit here.
+            if (((word - ' ' * ones) & ~word & highs) | ((del - ones) & ~del & highs)) break;
+        }
+        while (run < end && static_cast<unsigned char>(*run) >= ' ' && *run != 127) ++run;
+        Out.append(Data, run);
+        if (run == end) break;
+        const auto c = static_cast<unsigned char>(*run);
+        if (c == '\n') Out += "\\n";
+        else if (c == '\t') Out += "\\t";
+        else if (c == '\r') Out += "\\r";
+        else {
+            static const char digits[] = "0123456789ABCDEF";
+            const char hex[4] = {'\\', 'x', digits[c >> 4], digits[c & 15]};
+            Out.append(hex, 4);
+        }
+        Data = run + 1;
+    }
+}
+
 std::string Printable(const std::string& s) {
     std::string r;
     r.reserve(s.size());
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\n') r += "\\n";
-        else if (c == '\t') r += "\\t";
-        else if (c == '\r') r += "\\r";
-        else if (c < ' ' || c == 127) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            r += buf;
-        } else r += ch;
-    }
+    AppendPrintable(r, s.data(), s.size());
     return r;
 }
 
