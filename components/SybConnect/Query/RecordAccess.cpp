@@ -2,6 +2,7 @@
 // the store's record layout.
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <typeinfo>
 
 #include "components/SybConnect/Query.h"
@@ -70,6 +71,14 @@ const char* TSybQuery::GetFieldDataPointer(TField* Field, int Size, bool& IsNull
     if (!slot || SybDataSet::GetFieldSize(Field->DataType(), Field->Size()) < Size) return nullptr;
     IsNull = slot[0] == 0;
     return slot + 1;
+}
+
+bool TSybQuery::KeepsBaseScrollHooks() const {
+    // Fails to compile once this class or the store overrides one of them.
+    static_assert(std::is_same_v<decltype(&TSybQuery::DataEvent), void (TDataSet::*)(TDataEvent, intptr_t)>);
+    static_assert(std::is_same_v<decltype(&TSybQuery::DoBeforeScroll), void (TDataSet::*)()>);
+    static_assert(std::is_same_v<decltype(&TSybQuery::DoAfterScroll), void (TDataSet::*)()>);
+    return typeid(*this) == typeid(TSybQuery);
 }
 
 void TSybQuery::SetFieldData(TField* Field, const void* Buffer) {
