@@ -16,6 +16,7 @@
 
 #include "vcl/Classes.h"
 #include "vcl/DB/DBTypes.h"
+#include "vcl/DB/DataSet.h"
 #include "vcl/DB/FieldType.h"
 #include "vcl/Variants.h"
 
@@ -180,7 +181,12 @@ protected:
     TFieldValueBuffer ValueBuffer() const;
     // The native value's DataSize bytes where the dataset keeps them as they
     // are (TDataSet::GetFieldDataPointer); none: read through GetData.
-    const char* NativeData(bool& IsNull);
+    // Inline: filters read a field per record.
+    const char* NativeData(bool& IsNull) {
+        // While validating, reads see the pending value: GetData has it.
+        if (FValidating || !FDataSet) return nullptr;
+        return FDataSet->GetFieldDataPointer(this, GetDataSize(), IsNull);
+    }
 
 private:
     TDataSet* FDataSet = nullptr;

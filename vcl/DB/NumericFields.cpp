@@ -18,14 +18,19 @@ void TIntegerField::WriteNative(char* Data, int32_t Value) const { std::memcpy(D
 
 bool TIntegerField::GetValue(int32_t& Value) {
     // Read on every filter test: straight from the record where the dataset
-    // keeps the value as is, else through a small zeroed scratch on the
-    // stack (a wider class takes the sized one).
+    // keeps the value as is, else through a copy (out of line: its scratch
+    // would make every read pay for a large frame).
     bool isNull = true;
     if (const char* data = NativeData(isNull)) {
         if (isNull) return false;
         ReadNative(data, Value);
         return true;
     }
+    return GetCopiedValue(Value);
+}
+
+// Through a small zeroed scratch on the stack (a wider class takes the sized one).
+[[gnu::noinline]] bool TIntegerField::GetCopiedValue(int32_t& Value) {
     char small[8 + FieldBufferSlack] = {};
     if (DataSize() > 8) {
         TFieldValueBuffer buffer = ValueBuffer();

@@ -97,6 +97,8 @@ protected:
     int64_t FMaxRange = INT32_MAX;
 
 private:
+    // GetValue where the dataset does not hand out its bytes.
+    bool GetCopiedValue(int32_t& Value);
     int32_t FMinValue = 0;
     int32_t FMaxValue = 0;
 };

@@ -65,10 +65,13 @@ bool TSybQuery::GetFieldData(TField* Field, void* Buffer) {
 const char* TSybQuery::GetFieldDataPointer(TField* Field, int Size, bool& IsNull) {
     if (FOwnFieldAccess < 0) FOwnFieldAccess = typeid(*this) == typeid(TSybQuery) ? 1 : 0;
     if (!FOwnFieldAccess || !Field || !FCursorOpen || Size <= 0) return nullptr;
-    const char* slot = GetFieldPointer(GetActiveRecordBuffer(), Field);
+    // A filter reads per stored record: its buffer without the general switch.
+    const char* slot = GetFieldPointer(State() == dsFilter ? FFilterBuffer : GetActiveRecordBuffer(), Field);
+    if (!slot) return nullptr;
     // GetFieldData copies min(width, DataSize) bytes: the same bytes only
     // when the slot holds at least Size of them.
-    if (!slot || SybDataSet::GetFieldSize(Field->DataType(), Field->Size()) < Size) return nullptr;
+    const TFieldType type = Field->DataType();
+    if (type == ftInteger ? Size > 4 : SybDataSet::GetFieldSize(type, Field->Size()) < Size) return nullptr;
     IsNull = slot[0] == 0;
     return slot + 1;
 }
