@@ -182,11 +182,13 @@ protected:
     // The native value's DataSize bytes where the dataset keeps them as they
     // are (TDataSet::GetFieldDataPointer); none: read through GetData.
     // Inline: filters read a field per record.
-    const char* NativeData(bool& IsNull) {
+    // Size: the DataSize, where the caller knows it.
+    const char* NativeData(int Size, bool& IsNull) {
         // While validating, reads see the pending value: GetData has it.
         if (FValidating || !FDataSet) return nullptr;
-        return FDataSet->GetFieldDataPointer(this, GetDataSize(), IsNull);
+        return FDataSet->GetFieldDataPointer(this, Size, IsNull);
     }
+    const char* NativeData(bool& IsNull) { return NativeData(GetDataSize(), IsNull); }
 
 private:
     TDataSet* FDataSet = nullptr;

@@ -2,6 +2,7 @@
 // and TLargeintField.
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "vcl/DB/DBError.h"
 #include "vcl/DB/StdFields.h"
@@ -21,7 +22,16 @@ bool TIntegerField::GetValue(int32_t& Value) {
     // keeps the value as is, else through a copy (out of line: its scratch
     // would make every read pay for a large frame).
     bool isNull = true;
-    if (const char* data = NativeData(isNull)) {
+    // Of exactly this class, its 4 bytes without asking the virtual width
+    // and reader (asked once: an object's class is settled after construction).
+    if (FExactClass < 0) FExactClass = typeid(*this) == typeid(TIntegerField) ? 1 : 0;
+    if (FExactClass) {
+        if (const char* data = NativeData(4, isNull)) {
+            if (isNull) return false;
+            std::memcpy(&Value, data, 4);
+            return true;
+        }
+    } else if (const char* data = NativeData(GetDataSize(), isNull)) {
         if (isNull) return false;
         ReadNative(data, Value);
         return true;

@@ -99,6 +99,8 @@ protected:
 private:
     // GetValue where the dataset does not hand out its bytes.
     bool GetCopiedValue(int32_t& Value);
+    // Whether this object is of exactly this class: -1 until GetValue asks.
+    int8_t FExactClass = -1;
     int32_t FMinValue = 0;
     int32_t FMaxValue = 0;
 };
