@@ -17,7 +17,9 @@ void TIntegerField::ReadNative(const char* Data, int32_t& Value) const { std::me
 
 void TIntegerField::WriteNative(char* Data, int32_t Value) const { std::memcpy(Data, &Value, 4); }
 
-bool TIntegerField::GetValue(int32_t& Value) {
+bool TIntegerField::GetValue(int32_t& Value) { return ReadValue(Value); }
+
+inline bool TIntegerField::ReadValue(int32_t& Value) {
     // Read on every filter test: straight from the record where the dataset
     // keeps the value as is, else through a copy (out of line: its scratch
     // would make every read pay for a large frame).
@@ -80,7 +82,7 @@ void TIntegerField::SetAsStringValue(const std::string& Value) {
 
 int32_t TIntegerField::GetAsInteger() {
     int32_t v;
-    return GetValue(v) ? v : 0;
+    return ReadValue(v) ? v : 0;
 }
 
 void TIntegerField::SetAsIntegerValue(int32_t Value) {
