@@ -180,9 +180,9 @@ protected:
     // A zeroed scratch buffer for one native value, DataSize plus slack.
     TFieldValueBuffer ValueBuffer() const;
     // The native value's DataSize bytes where the dataset keeps them as they
-    // are (TDataSet::GetFieldDataPointer); none: read through GetData.
-    // Inline: filters read a field per record.
-    // Size: the DataSize, where the caller knows it.
+    // are (TDataSet::GetFieldDataPointer); none: read through GetData. Size is
+    // the DataSize, for a caller that knows it. Inline: filters read a field
+    // per record.
     const char* NativeData(int Size, bool& IsNull) {
         // While validating, reads see the pending value: GetData has it.
         if (FValidating || !FDataSet) return nullptr;
