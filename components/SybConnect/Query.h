@@ -237,6 +237,9 @@ protected:
     void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
     bool GetCanModify() override { return !FReadOnly; }
     void OpenCursor(bool InfoQuery) override;
+    // True for objects of exactly this class (neither it nor the store
+    // overrides the scroll hooks): moves skip the calls that do nothing.
+    bool KeepsBaseScrollHooks() const override;
     vcl::TRecordBuffer AllocRecordBuffer() override;
     void FreeRecordBuffer(vcl::TRecordBuffer& Buffer) override;
     void GetBookmarkData(vcl::TRecordBuffer Buffer, vcl::TBookmark Data) override;

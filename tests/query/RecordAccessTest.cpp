@@ -299,5 +299,38 @@ TEST_F(RecordAccessTest, CalculatedDateAndTimeFieldsKeepToTheirSlots) {
     EXPECT_EQ(id, 2);
 }
 
+// An integer field class of the application's with a reader of its own.
+class TOffsetIntegerField : public vcl::TIntegerField {
+public:
+    using vcl::TIntegerField::TIntegerField;
+
+protected:
+    void ReadNative(const char* Data, int32_t& Value) const override {
+        vcl::TIntegerField::ReadNative(Data, Value);
+        Value += 1000;
+    }
+};
+
+// The integer field reads the query's slot directly; a class derived from it
+// still reads through its own reader, in the filter and on the record.
+TEST_F(RecordAccessTest, ADerivedIntegerFieldReadsThroughItsOwnReader) {
+    auto* id = new TOffsetIntegerField(Q);
+    id->SetFieldName("ID");
+    id->SetDataSet(Q);
+    auto* plain = new vcl::TIntegerField(Q);
+    plain->SetFieldName("BASE");
+    plain->SetFieldKind(vcl::fkCalculated);
+    plain->SetDataSet(Q);
+    Q->OnCalcFields = [&](vcl::TDataSet*) { plain->SetAsInteger(id->AsInteger() - 1000); };
+    FakeOC::QueueResults(FakeOC::Select({Column::Of("ID", CS_INT_TYPE)}, {{Value::Int(1)}, {Value::Int(2)}, {Value::Int(3)}}));
+    Q->Open();
+    Q->SetOnFilterRecord([&](vcl::TDataSet*, bool& accept) { accept = id->AsInteger() != 1002; });
+    Q->SetFiltered(true);
+    std::string walked;
+    for (Q->First(); !Q->Eof(); Q->Next())
+        walked += std::to_string(id->AsInteger()) + "/" + std::to_string(plain->AsInteger()) + " ";
+    EXPECT_EQ(walked, "1001/1 1003/3 ");
+}
+
 } // namespace
 } // namespace QueryTests

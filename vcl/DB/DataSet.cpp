@@ -74,9 +74,7 @@ void TDataSet::EnableControls() {
 void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
     // Moving through the data sends two events a move; with no source
     // attached and nothing of its own to do for them they cost a few tests.
-    if (Event != deFieldChange && Event != dePropertyChange && FDisableCount == 0 &&
-        (FDataSources.empty() || FState == dsBlockRead))
-        return;
+    if (DataEventUnheard(Event)) return;
     DispatchDataEvent(Event, Info);
 }
 
@@ -181,6 +179,8 @@ void TDataSet::OpenCursor(bool InfoQuery) {
 
 void TDataSet::DoInternalOpen() {
     FDefaultFields = FieldCount() == 0;
+    // The object is complete by now: its class is the one the answer names.
+    FBaseScrollHooks = KeepsBaseScrollHooks();
     InternalOpen();
     FInternalOpenComplete = true;
     ClearBuffers();

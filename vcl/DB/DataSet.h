@@ -269,6 +269,12 @@ protected:
     virtual bool GetCanModify() { return true; }
 
     // --- framework steps descendants may override or call -------------------
+    // Whether this object's DataEvent, DoBeforeScroll and DoAfterScroll are
+    // the framework's own: then a move tests their work inline and skips the
+    // calls that would do nothing. Asked once per open. Base: false. A
+    // descendant answers true only for objects of exactly its own class
+    // (typeid), and only when neither it nor an ancestor overrides them.
+    virtual bool KeepsBaseScrollHooks() const { return false; }
     virtual void OpenCursor(bool InfoQuery);
     virtual void CloseCursor();
     virtual void DoAfterOpen();
@@ -317,6 +323,32 @@ private:
     void NotifyDataSources(TDataEvent Event, intptr_t Info);
     // DataEvent past its test for events nobody hears.
     void DispatchDataEvent(TDataEvent Event, intptr_t Info);
+    // Whether the base DataEvent does nothing with Event now: no source to
+    // tell, and not an event the dataset handles itself.
+    bool DataEventUnheard(TDataEvent Event) const {
+        return Event != deFieldChange && Event != dePropertyChange && FDisableCount == 0 &&
+               (FDataSources.empty() || FState == dsBlockRead);
+    }
+    // A move's events: with the base hooks known, the calls that would do
+    // nothing are skipped; otherwise the virtual calls.
+    void MoveEvent(TDataEvent Event, intptr_t Info) {
+        if (!FBaseScrollHooks)
+            DataEvent(Event, Info);
+        else if (!DataEventUnheard(Event))
+            DispatchDataEvent(Event, Info);
+    }
+    void BeforeScrollStep() {
+        if (!FBaseScrollHooks)
+            DoBeforeScroll();
+        else
+            Fire(BeforeScroll);
+    }
+    void AfterScrollStep() {
+        if (!FBaseScrollHooks)
+            DoAfterScroll();
+        else
+            Fire(AfterScroll);
+    }
     using TOperation = void (TDataSet::*)();
     void CheckOperation(TOperation Operation, const TDataSetErrorEvent& ErrorEvent);
     void CheckCanModify();
@@ -353,6 +385,8 @@ private:
     bool FAutoCalcFields = true;
     bool FInternalCalcFields = false;
     bool FInternalOpenComplete = false;
+    // KeepsBaseScrollHooks, as answered at the last open.
+    bool FBaseScrollHooks = false;
     std::string FFilterText;
     TFilterOptions FFilterOptions = 0;
     TFilterRecordEvent FOnFilterRecord;

@@ -237,18 +237,22 @@ int TDataSet::StepForward() {
             }
         }
     } catch (...) {
-        DataEvent(deDataSetScroll, shift);
-        DoAfterScroll();
+        MoveEvent(deDataSetScroll, shift);
+        AfterScrollStep();
         throw;
     }
-    DataEvent(deDataSetScroll, shift);
-    DoAfterScroll();
+    MoveEvent(deDataSetScroll, shift);
+    AfterScrollStep();
     return moved ? 1 : 0;
 }
 
 int TDataSet::MoveBy(int Distance) {
-    CheckBrowseMode();
-    DoBeforeScroll();
+    // CheckBrowseMode and DoBeforeScroll, their calls skipped where they
+    // would do nothing.
+    CheckActive();
+    MoveEvent(deCheckBrowseMode, 0);
+    if (FState == dsEdit || FState == dsInsert || FState == dsSetKey) EndPendingEdit();
+    BeforeScrollStep();
     return Distance == 1 ? StepForward() : MoveSteps(Distance);
 }
 

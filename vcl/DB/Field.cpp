@@ -157,12 +157,6 @@ void TField::FocusControl() {
     if (FDataSet && FDataSet->Active()) FDataSet->DataEvent(deFocusControl, reinterpret_cast<intptr_t>(this));
 }
 
-const char* TField::NativeData(bool& IsNull) {
-    // While validating, reads see the pending value: GetData has it.
-    if (FValidating || !FDataSet) return nullptr;
-    return FDataSet->GetFieldDataPointer(this, GetDataSize(), IsNull);
-}
-
 TFieldValueBuffer TField::ValueBuffer() const {
     return TFieldValueBuffer(static_cast<size_t>(std::max(DataSize(), 0) + FieldBufferSlack));
 }

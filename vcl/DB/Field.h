@@ -16,6 +16,7 @@
 
 #include "vcl/Classes.h"
 #include "vcl/DB/DBTypes.h"
+#include "vcl/DB/DataSet.h"
 #include "vcl/DB/FieldType.h"
 #include "vcl/Variants.h"
 
@@ -179,8 +180,15 @@ protected:
     // A zeroed scratch buffer for one native value, DataSize plus slack.
     TFieldValueBuffer ValueBuffer() const;
     // The native value's DataSize bytes where the dataset keeps them as they
-    // are (TDataSet::GetFieldDataPointer); none: read through GetData.
-    const char* NativeData(bool& IsNull);
+    // are (TDataSet::GetFieldDataPointer); none: read through GetData. Size is
+    // the DataSize, for a caller that knows it. Inline: filters read a field
+    // per record.
+    const char* NativeData(int Size, bool& IsNull) {
+        // While validating, reads see the pending value: GetData has it.
+        if (FValidating || !FDataSet) return nullptr;
+        return FDataSet->GetFieldDataPointer(this, Size, IsNull);
+    }
+    const char* NativeData(bool& IsNull) { return NativeData(GetDataSize(), IsNull); }
 
 private:
     TDataSet* FDataSet = nullptr;

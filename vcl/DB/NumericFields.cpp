@@ -2,6 +2,7 @@
 // and TLargeintField.
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "vcl/DB/DBError.h"
 #include "vcl/DB/StdFields.h"
@@ -16,16 +17,32 @@ void TIntegerField::ReadNative(const char* Data, int32_t& Value) const { std::me
 
 void TIntegerField::WriteNative(char* Data, int32_t Value) const { std::memcpy(Data, &Value, 4); }
 
-bool TIntegerField::GetValue(int32_t& Value) {
+bool TIntegerField::GetValue(int32_t& Value) { return ReadValue(Value); }
+
+inline bool TIntegerField::ReadValue(int32_t& Value) {
     // Read on every filter test: straight from the record where the dataset
-    // keeps the value as is, else through a small zeroed scratch on the
-    // stack (a wider class takes the sized one).
+    // keeps the value as is, else through a copy (out of line: its scratch
+    // would make every read pay for a large frame).
     bool isNull = true;
-    if (const char* data = NativeData(isNull)) {
+    // Of exactly this class, its 4 bytes without asking the virtual width
+    // and reader (asked once: an object's class is settled after construction).
+    if (FExactClass < 0) FExactClass = typeid(*this) == typeid(TIntegerField) ? 1 : 0;
+    if (FExactClass) {
+        if (const char* data = NativeData(4, isNull)) {
+            if (isNull) return false;
+            std::memcpy(&Value, data, 4);
+            return true;
+        }
+    } else if (const char* data = NativeData(GetDataSize(), isNull)) {
         if (isNull) return false;
         ReadNative(data, Value);
         return true;
     }
+    return GetCopiedValue(Value);
+}
+
+// Through a small zeroed scratch on the stack (a wider class takes the sized one).
+[[gnu::noinline]] bool TIntegerField::GetCopiedValue(int32_t& Value) {
     char small[8 + FieldBufferSlack] = {};
     if (DataSize() > 8) {
         TFieldValueBuffer buffer = ValueBuffer();
@@ -65,7 +82,7 @@ void TIntegerField::SetAsStringValue(const std::string& Value) {
 
 int32_t TIntegerField::GetAsInteger() {
     int32_t v;
-    return GetValue(v) ? v : 0;
+    return ReadValue(v) ? v : 0;
 }
 
 void TIntegerField::SetAsIntegerValue(int32_t Value) {

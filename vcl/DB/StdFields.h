@@ -97,6 +97,12 @@ protected:
     int64_t FMaxRange = INT32_MAX;
 
 private:
+    // GetValue's body, inline in AsInteger (a filter's read per record).
+    bool ReadValue(int32_t& Value);
+    // GetValue where the dataset does not hand out its bytes.
+    bool GetCopiedValue(int32_t& Value);
+    // Whether this object is of exactly this class: -1 until GetValue asks.
+    int8_t FExactClass = -1;
     int32_t FMinValue = 0;
     int32_t FMaxValue = 0;
 };

@@ -2,6 +2,7 @@
 // the store's record layout.
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <typeinfo>
 
 #include "components/SybConnect/Query.h"
@@ -64,12 +65,23 @@ bool TSybQuery::GetFieldData(TField* Field, void* Buffer) {
 const char* TSybQuery::GetFieldDataPointer(TField* Field, int Size, bool& IsNull) {
     if (FOwnFieldAccess < 0) FOwnFieldAccess = typeid(*this) == typeid(TSybQuery) ? 1 : 0;
     if (!FOwnFieldAccess || !Field || !FCursorOpen || Size <= 0) return nullptr;
-    const char* slot = GetFieldPointer(GetActiveRecordBuffer(), Field);
+    // A filter reads per stored record: its buffer without the general switch.
+    const char* slot = GetFieldPointer(State() == dsFilter ? FFilterBuffer : GetActiveRecordBuffer(), Field);
+    if (!slot) return nullptr;
     // GetFieldData copies min(width, DataSize) bytes: the same bytes only
     // when the slot holds at least Size of them.
-    if (!slot || SybDataSet::GetFieldSize(Field->DataType(), Field->Size()) < Size) return nullptr;
+    const TFieldType type = Field->DataType();
+    if (type == ftInteger ? Size > 4 : SybDataSet::GetFieldSize(type, Field->Size()) < Size) return nullptr;
     IsNull = slot[0] == 0;
     return slot + 1;
+}
+
+bool TSybQuery::KeepsBaseScrollHooks() const {
+    // Fails to compile once this class or the store overrides one of them.
+    static_assert(std::is_same_v<decltype(&TSybQuery::DataEvent), void (TDataSet::*)(TDataEvent, intptr_t)>);
+    static_assert(std::is_same_v<decltype(&TSybQuery::DoBeforeScroll), void (TDataSet::*)()>);
+    static_assert(std::is_same_v<decltype(&TSybQuery::DoAfterScroll), void (TDataSet::*)()>);
+    return typeid(*this) == typeid(TSybQuery);
 }
 
 void TSybQuery::SetFieldData(TField* Field, const void* Buffer) {
