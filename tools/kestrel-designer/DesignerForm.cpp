@@ -209,23 +209,24 @@ void TDesignerForm::OpenFile(const std::string& FileName) {
     try {
         std::unique_ptr<vcl::TDataModule> module = ReadReplacing(FileName);
         SetModule(std::move(module));
-        FFileName = FileName;
-        FFileEdit->SetText(FileName);
-        UpdateCaption();
-        Report("Opened " + FileName);
+        NameFile(FileName, "Opened ");
     } catch (const std::exception& e) {
         Report(e.what());
     }
+}
+
+void TDesignerForm::NameFile(const std::string& FileName, const char* Done) {
+    FFileName = FileName;
+    FFileEdit->SetText(FileName);
+    UpdateCaption();
+    Report(Done + FileName);
 }
 
 void TDesignerForm::Save(const std::string& FileName) {
     FProperties->CommitPending();
     try {
         SaveModule(*FModule, FileName);
-        FFileName = FileName;
-        FFileEdit->SetText(FileName);
-        UpdateCaption();
-        Report("Saved " + FileName);
+        NameFile(FileName, "Saved ");
     } catch (const std::exception& e) {
         Report(e.what());
     }

@@ -80,6 +80,8 @@ private:
     void Report(const std::string& Text);
     void UpdateCaption();
     void Save(const std::string& FileName);
+    // The module now goes by FileName: field, caption, and Done + FileName reported.
+    void NameFile(const std::string& FileName, const char* Done);
     std::unique_ptr<vcl::TDataModule> ReadReplacing(const std::string& FileName);
 
     std::unique_ptr<vcl::TDataModule> FModule;
